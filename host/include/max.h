@@ -1,0 +1,18 @@
+// Umbrella header of the host SDK face.
+#pragma once
+#include "windows.h"
+#include "maxheap.h"
+#include "maxtypes.h"
+#include "interval.h"
+#include "tab.h"
+#include "bitarray.h"
+#include "strclass.h"
+#include "point2.h"
+#include "point3.h"
+#include "point4.h"
+#include "color.h"
+#include "matrix3.h"
+#include "euler.h"
+#include "box3.h"
+#include "bigmatrix.h"
+#include "mesh.h"
