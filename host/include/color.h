@@ -1,7 +1,7 @@
 // Colours: Color (r, g, b) and AColor (r, g, b, a), components 0..1.
 #pragma once
 #include "point3.h"
-#include "windows.h"
+#include "win_types.h"
 
 class Color : public MaxHeapOperators {
 public:

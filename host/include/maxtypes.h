@@ -1,6 +1,6 @@
 // Basic host types: time, class and interface identifiers.
 #pragma once
-#include "windows.h"
+#include "win_types.h"
 
 typedef int TimeValue;
 #define TIME_TICKSPERSEC 4800

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 #include "maxheap.h"
-#include "windows.h"
+#include "win_types.h"
 
 typedef wchar_t MCHAR;
 #ifndef _M

@@ -1,0 +1,3 @@
+// kernel32: module handles, processor information, errors, ticks.
+#pragma once
+#include "win_types.h"

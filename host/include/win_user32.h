@@ -1,0 +1,3 @@
+// user32: strings from resources, windows, dialogs and controls.
+#pragma once
+#include "win_types.h"
