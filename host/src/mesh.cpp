@@ -1,6 +1,7 @@
 // Mesh storage: construction, copies, moves, resizing, bounds and the small
 // per-face edits. Simplification and MeshDelta live in their own files.
 #include "mesh.h"
+#include "fault_hooks.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -115,6 +116,7 @@ void Mesh::buildBoundingBox() {
 }
 
 Box3 Mesh::getBoundingBox(Matrix3* tm) {
+    qnhost_hooks::MeshOpCheck(qnhost_hooks::MeshOp::BoundingBox);
     if (tm) {
         Box3 b;
         for (int i = 0; i < numVerts; ++i) b += tm->PointTransform(verts[i]);
@@ -128,6 +130,7 @@ void Mesh::InvalidateGeomCache() { bdgBoxValid = false; }
 void Mesh::InvalidateTopologyCache() { bdgBoxValid = false; }
 
 void Mesh::CopyBasics(const Mesh& from) {
+    qnhost_hooks::MeshOpCheck(qnhost_hooks::MeshOp::CopyBasics);
     if (this == &from) return;
     FreeAll();
     numVerts = from.numVerts; verts = cloneArray(from.verts, from.numVerts);
@@ -143,6 +146,7 @@ void Mesh::CopyBasics(const Mesh& from) {
 }
 
 void Mesh::DeepCopy(Mesh* amesh, ChannelMask channels) {
+    qnhost_hooks::MeshOpCheck(qnhost_hooks::MeshOp::DeepCopy);
     if (!amesh || amesh == this) return;
     if (channels & (GEOM_CHANNEL)) {
         delete[] verts; numVerts = amesh->numVerts; verts = cloneArray(amesh->verts, amesh->numVerts);

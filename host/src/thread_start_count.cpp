@@ -1,0 +1,34 @@
+// Counts the threads the process starts: the host library provides
+// pthread_create ahead of the C library, counts each successful creation
+// and forwards to the next definition (the C library's, or a sanitizer's
+// interceptor that in turn forwards here). std::thread goes through it too.
+#include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
+
+#include <atomic>
+
+#include "fault_hooks.h"
+
+namespace {
+std::atomic<uint64_t> g_threadsStarted{0};
+using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+CreateFn NextCreate() {
+    static CreateFn next = reinterpret_cast<CreateFn>(dlsym(RTLD_NEXT, "pthread_create"));
+    return next;
+}
+}  // namespace
+
+extern "C" QN_HOST_EXPORT int pthread_create(pthread_t* __restrict thread, const pthread_attr_t* __restrict attr,
+                                             void* (*start)(void*), void* __restrict arg) noexcept {
+    CreateFn next = NextCreate();
+    if (!next) return EAGAIN;
+    int rc = next(thread, attr, start, arg);
+    if (rc == 0) g_threadsStarted.fetch_add(1, std::memory_order_relaxed);
+    return rc;
+}
+
+namespace qnhost_hooks {
+uint64_t ThreadsStarted() { return g_threadsStarted.load(); }
+}  // namespace qnhost_hooks
