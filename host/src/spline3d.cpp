@@ -1,0 +1,451 @@
+// Spline3D: knots, evaluation and the arc-length tables.
+#include "spline3d.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+    V3() = default;
+    V3(double a, double b, double c) : x(a), y(b), z(c) {}
+    explicit V3(const Point3& p) : x(p.x), y(p.y), z(p.z) {}
+    V3 operator+(const V3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    V3 operator-(const V3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    V3 operator*(double f) const { return {x * f, y * f, z * f}; }
+    double Len() const { return std::sqrt(x * x + y * y + z * z); }
+    Point3 P() const { return Point3((float)x, (float)y, (float)z); }
+};
+
+struct Cubic {
+    V3 p0, p1, p2, p3;
+    V3 At(double t) const {
+        double s = 1 - t;
+        return p0 * (s * s * s) + p1 * (3 * s * s * t) + p2 * (3 * s * t * t) + p3 * (t * t * t);
+    }
+    V3 D(double t) const {
+        double s = 1 - t;
+        return (p1 - p0) * (3 * s * s) + (p2 - p1) * (6 * s * t) + (p3 - p2) * (3 * t * t);
+    }
+    double Speed(double t) const { return D(t).Len(); }
+    // Length of the control polygon: a scale for the tolerances.
+    double Scale() const { return (p1 - p0).Len() + (p2 - p1).Len() + (p3 - p2).Len(); }
+};
+
+// Five-point Gauss-Legendre rule for the arc length over [a, b].
+double Gauss5(const Cubic& c, double a, double b) {
+    static const double xs[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                                 0.9061798459386640};
+    static const double ws[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                 0.2369268850561891, 0.2369268850561891};
+    double h = 0.5 * (b - a), m = 0.5 * (a + b), sum = 0;
+    for (int i = 0; i < 5; ++i) sum += ws[i] * c.Speed(m + h * xs[i]);
+    return sum * h;
+}
+
+double Adaptive(const Cubic& c, double a, double b, double whole, double tol, int depth) {
+    double m = 0.5 * (a + b);
+    double left = Gauss5(c, a, m), right = Gauss5(c, m, b);
+    if (depth <= 0 || std::fabs(left + right - whole) <= tol) return left + right;
+    return Adaptive(c, a, m, left, tol * 0.5, depth - 1) + Adaptive(c, m, b, right, tol * 0.5, depth - 1);
+}
+
+float Clamp01(float t) {
+    if (!(t >= 0.0f)) return 0.0f;  // also NaN
+    return t > 1.0f ? 1.0f : t;
+}
+
+// Direction of a cubic where its derivative vanishes: toward the next
+// distinct control point at the ends, a central difference inside.
+V3 LimitDirection(const Cubic& c, double t) {
+    double tiny = 1e-9 * std::max(c.Scale(), 1e-30);
+    if (t <= 1e-4) {
+        const V3 cand[3] = {c.p1 - c.p0, c.p2 - c.p0, c.p3 - c.p0};
+        for (const V3& v : cand)
+            if (v.Len() > tiny) return v;
+    } else if (t >= 1 - 1e-4) {
+        const V3 cand[3] = {c.p3 - c.p2, c.p3 - c.p1, c.p3 - c.p0};
+        for (const V3& v : cand)
+            if (v.Len() > tiny) return v;
+    } else {
+        double h = 1e-3;
+        V3 v = c.At(std::min(1.0, t + h)) - c.At(std::max(0.0, t - h));
+        if (v.Len() > tiny) return v;
+        v = c.p3 - c.p0;
+        if (v.Len() > tiny) return v;
+    }
+    return {};
+}
+
+Point3 UnitOf(const V3& v) {
+    double l = v.Len();
+    if (!(l > 0)) return Point3();
+    return Point3((float)(v.x / l), (float)(v.y / l), (float)(v.z / l));
+}
+
+}  // namespace
+
+Spline3D::Spline3D(int itype, int dtype, int ptype) : itype_(itype), dtype_(dtype), ptype_(ptype) {
+    cum_.assign(1, 0.0f);
+}
+
+void Spline3D::NewSpline() {
+    knots_.clear();
+    closed_ = false;
+    RebuildAll();
+}
+
+void Spline3D::InvalidateGeomCache() { RebuildAll(); }
+
+int Spline3D::Segments() const {
+    int n = KnotCount();
+    if (closed_) return n;
+    return n > 1 ? n - 1 : 0;
+}
+
+void Spline3D::SetClosed(int flag) {
+    bool c = flag != 0;
+    if (c == closed_) return;
+    closed_ = c;
+    RebuildAll();
+}
+
+int Spline3D::AddKnot(const SplineKnot& k, int where) {
+    int n = KnotCount();
+    if (where < 0 || where >= n) {
+        knots_.push_back(k);
+        int segs = Segments();
+        segLen_.resize((size_t)segs, 0.0f);
+        table_.resize((size_t)segs * (kTableSteps + 1), 0.0f);
+        cum_.resize((size_t)segs + 1, 0.0f);
+        int last = n;  // index of the new knot
+        int lo = segs;
+        for (int seg : {last - 1, last}) {
+            int s = WrapSeg(seg);
+            if (s < 0) continue;
+            ComputeSegment(s);
+            lo = std::min(lo, s);
+        }
+        UpdatePrefix(lo);
+        return last;
+    }
+    knots_.insert(knots_.begin() + where, k);
+    RebuildAll();
+    return where;
+}
+
+int Spline3D::DeleteKnot(int where) {
+    if (where < 0 || where >= KnotCount()) return FALSE;
+    knots_.erase(knots_.begin() + where);
+    RebuildAll();
+    return TRUE;
+}
+
+int Spline3D::WrapSeg(int seg) const {
+    int segs = Segments();
+    if (segs <= 0) return -1;
+    if (closed_) return ((seg % segs) + segs) % segs;
+    return (seg >= 0 && seg < segs) ? seg : -1;
+}
+
+void Spline3D::RebuildSegments(int first, int last) {
+    int segs = Segments();
+    int lo = segs;
+    for (int seg = first; seg <= last; ++seg) {
+        int s = WrapSeg(seg);
+        if (s < 0) continue;
+        ComputeSegment(s);
+        lo = std::min(lo, s);
+    }
+    UpdatePrefix(lo);
+}
+
+void Spline3D::SetKnot(int i, const SplineKnot& k) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i] = k;
+    RebuildSegments(i - 1, i);
+}
+
+SplineKnot Spline3D::GetKnot(int i) const {
+    if (i < 0 || i >= KnotCount()) return SplineKnot();
+    return knots_[(size_t)i];
+}
+
+int Spline3D::GetKnotType(int i) const { return (i >= 0 && i < KnotCount()) ? knots_[(size_t)i].Ktype() : KTYPE_CORNER; }
+
+void Spline3D::SetKnotType(int i, int type) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i].SetKtype(type);
+}
+
+int Spline3D::GetLineType(int i) const { return (i >= 0 && i < KnotCount()) ? knots_[(size_t)i].Ltype() : LTYPE_CURVE; }
+
+void Spline3D::SetLineType(int i, int type) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i].SetLtype(type);
+    RebuildSegments(i, i);
+}
+
+int Spline3D::GetMatID(int seg) const { return (seg >= 0 && seg < KnotCount()) ? knots_[(size_t)seg].GetMatID() : 0; }
+
+void Spline3D::SetMatID(int seg, int id) {
+    if (seg >= 0 && seg < KnotCount()) knots_[(size_t)seg].SetMatID(id);
+}
+
+Point3 Spline3D::GetKnotPoint(int i) const { return (i >= 0 && i < KnotCount()) ? knots_[(size_t)i].Knot() : Point3(); }
+Point3 Spline3D::GetInVec(int i) const { return (i >= 0 && i < KnotCount()) ? knots_[(size_t)i].InVec() : Point3(); }
+Point3 Spline3D::GetOutVec(int i) const { return (i >= 0 && i < KnotCount()) ? knots_[(size_t)i].OutVec() : Point3(); }
+
+void Spline3D::SetKnotPoint(int i, const Point3& p) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i].SetKnot(p);
+    RebuildSegments(i - 1, i);
+}
+
+void Spline3D::SetInVec(int i, const Point3& p) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i].SetInVec(p);
+    RebuildSegments(i - 1, i - 1);
+}
+
+void Spline3D::SetOutVec(int i, const Point3& p) {
+    if (i < 0 || i >= KnotCount()) return;
+    knots_[(size_t)i].SetOutVec(p);
+    RebuildSegments(i, i);
+}
+
+void Spline3D::ComputeBezPoints() {
+    int n = KnotCount();
+    for (int k = 0; k < n; ++k) {
+        SplineKnot& kn = knots_[(size_t)k];
+        Point3 p = kn.Knot();
+        if (kn.Ktype() == KTYPE_CORNER) {
+            kn.SetInVec(p);
+            kn.SetOutVec(p);
+        } else if (kn.Ktype() == KTYPE_AUTO) {
+            bool hasPrev = k > 0 || closed_;
+            bool hasNext = k < n - 1 || closed_;
+            Point3 prev = hasPrev ? knots_[(size_t)((k + n - 1) % n)].Knot() : p;
+            Point3 next = hasNext ? knots_[(size_t)((k + 1) % n)].Knot() : p;
+            Point3 t = (next - prev).Normalize();
+            kn.SetInVec(p - t * ((p - prev).Length() / 3.0f));
+            kn.SetOutVec(p + t * ((next - p).Length() / 3.0f));
+        }
+    }
+    RebuildAll();
+}
+
+void Spline3D::ControlPoints(int seg, Point3& p0, Point3& p1, Point3& p2, Point3& p3) const {
+    int n = KnotCount();
+    const SplineKnot& a = knots_[(size_t)seg];
+    const SplineKnot& b = knots_[(size_t)((seg + 1) % n)];
+    p0 = a.Knot();
+    p1 = a.OutVec();
+    p2 = b.InVec();
+    p3 = b.Knot();
+}
+
+bool Spline3D::IsLineSegment(int seg) const { return knots_[(size_t)seg].Ltype() == LTYPE_LINE; }
+
+namespace {
+Cubic MakeCubic(const Point3& p0, const Point3& p1, const Point3& p2, const Point3& p3) {
+    return Cubic{V3(p0), V3(p1), V3(p2), V3(p3)};
+}
+// A straight segment evaluates at normalised parameters as the chord at
+// uniform speed: a line segment, or one whose handles sit on its knots.
+bool IsStraight(bool line, const Point3& p0, const Point3& p1, const Point3& p2, const Point3& p3) {
+    return line || (p1 == p0 && p2 == p3);
+}
+}  // namespace
+
+void Spline3D::ComputeSegment(int seg) {
+    Point3 a, b, c, d;
+    ControlPoints(seg, a, b, c, d);
+    float* tab = &table_[(size_t)seg * (kTableSteps + 1)];
+    tab[0] = 0.0f;
+    if (IsStraight(IsLineSegment(seg), a, b, c, d)) {
+        double len = (V3(d) - V3(a)).Len();
+        for (int j = 1; j <= kTableSteps; ++j) tab[j] = (float)(len * j / kTableSteps);
+        segLen_[(size_t)seg] = (float)len;
+        return;
+    }
+    Cubic cu = MakeCubic(a, b, c, d);
+    double tol = 1e-10 * std::max(cu.Scale(), 1e-30) / kTableSteps;
+    double acc = 0;
+    for (int j = 0; j < kTableSteps; ++j) {
+        double t0 = (double)j / kTableSteps, t1 = (double)(j + 1) / kTableSteps;
+        acc += Adaptive(cu, t0, t1, Gauss5(cu, t0, t1), tol, 20);
+        tab[j + 1] = (float)acc;
+    }
+    segLen_[(size_t)seg] = tab[kTableSteps];
+}
+
+void Spline3D::UpdatePrefix(int from) {
+    int segs = Segments();
+    if (from < 0) from = 0;
+    for (int i = from; i < segs; ++i) cum_[(size_t)i + 1] = cum_[(size_t)i] + segLen_[(size_t)i];
+}
+
+void Spline3D::RebuildAll() {
+    int segs = Segments();
+    segLen_.assign((size_t)segs, 0.0f);
+    table_.assign((size_t)segs * (kTableSteps + 1), 0.0f);
+    cum_.assign((size_t)segs + 1, 0.0f);
+    for (int s = 0; s < segs; ++s) ComputeSegment(s);
+    UpdatePrefix(0);
+}
+
+float Spline3D::SegmentLength(int seg) const {
+    if (seg < 0 || seg >= Segments()) return 0.0f;
+    return segLen_[(size_t)seg];
+}
+
+float Spline3D::SegmentStart(int seg) const {
+    int segs = Segments();
+    if (seg <= 0) return 0.0f;
+    if (seg >= segs) return SplineLength();
+    return cum_[(size_t)seg];
+}
+
+// The cubic's parameter at arc-length fraction u of a curved segment.
+float Spline3D::SimpleParam(int seg, float u) const {
+    float len = segLen_[(size_t)seg];
+    if (!(len > 0.0f)) return u;
+    if (u <= 0.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    const float* tab = &table_[(size_t)seg * (kTableSteps + 1)];
+    double s = (double)u * len;
+    // Last table entry not above s.
+    int j = (int)(std::upper_bound(tab, tab + kTableSteps + 1, (float)s) - tab) - 1;
+    j = std::clamp(j, 0, kTableSteps - 1);
+    Point3 a, b, c, d;
+    ControlPoints(seg, a, b, c, d);
+    Cubic cu = MakeCubic(a, b, c, d);
+    double lo = (double)j / kTableSteps, hi = (double)(j + 1) / kTableSteps;
+    double s0 = tab[j], s1 = tab[j + 1];
+    double t = s1 > s0 ? lo + (hi - lo) * std::clamp((s - s0) / (s1 - s0), 0.0, 1.0) : lo;
+    double base = lo;
+    double tol = 1e-7 * len;
+    for (int it = 0; it < 30; ++it) {
+        double f = s0 + Gauss5(cu, base, t) - s;
+        if (std::fabs(f) <= tol) break;
+        if (f > 0) hi = t; else lo = t;
+        double sp = cu.Speed(t);
+        double next = sp > 0 ? t - f / sp : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        t = next;
+    }
+    return (float)t;
+}
+
+Point3 Spline3D::InterpBezier3D(int segment, float t, int ptype) const {
+    int segs = Segments();
+    if (segs <= 0) return KnotCount() > 0 ? knots_[0].Knot() : Point3();
+    if (segment < 0) return knots_[0].Knot();
+    if (segment >= segs) return closed_ ? knots_[0].Knot() : knots_.back().Knot();
+    t = Clamp01(t);
+    Point3 a, b, c, d;
+    ControlPoints(segment, a, b, c, d);
+    bool line = IsLineSegment(segment);
+    if (line || (ptype == SPLINE_INTERP_NORMALIZED && IsStraight(line, a, b, c, d))) {
+        if (t >= 1.0f) return d;
+        return (V3(a) + (V3(d) - V3(a)) * t).P();
+    }
+    if (ptype == SPLINE_INTERP_NORMALIZED) t = SimpleParam(segment, t);
+    if (t <= 0.0f) return a;
+    if (t >= 1.0f) return d;
+    return MakeCubic(a, b, c, d).At(t).P();
+}
+
+Point3 Spline3D::TangentBezier3D(int segment, float t, int ptype) const {
+    int segs = Segments();
+    if (segs <= 0) return Point3();
+    if (segment < 0) {
+        segment = 0;
+        t = 0.0f;
+    } else if (segment >= segs) {
+        segment = segs - 1;
+        t = 1.0f;
+    }
+    t = Clamp01(t);
+    Point3 a, b, c, d;
+    ControlPoints(segment, a, b, c, d);
+    bool line = IsLineSegment(segment);
+    if (line || (ptype == SPLINE_INTERP_NORMALIZED && IsStraight(line, a, b, c, d))) {
+        Cubic chord = MakeCubic(a, a, d, d);
+        return UnitOf(LimitDirection(chord, 0.0));
+    }
+    if (ptype == SPLINE_INTERP_NORMALIZED) t = SimpleParam(segment, t);
+    Cubic cu = MakeCubic(a, b, c, d);
+    V3 dv = cu.D(t);
+    if (dv.Len() <= 1e-7 * cu.Scale()) dv = LimitDirection(cu, t);
+    return UnitOf(dv);
+}
+
+namespace {
+// Normalises a whole-spline parameter: wraps on closed splines, clamps on open.
+float CurveParam(float u, bool closed) {
+    if (!std::isfinite(u)) return 0.0f;
+    if (closed) {
+        u = u - std::floor(u);
+        return u >= 1.0f ? 0.0f : u;
+    }
+    return Clamp01(u);
+}
+}  // namespace
+
+Point3 Spline3D::InterpCurve3D(float u, int ptype) const {
+    int segs = Segments();
+    if (segs <= 0) return KnotCount() > 0 ? knots_[0].Knot() : Point3();
+    u = CurveParam(u, closed_);
+    if (ptype != SPLINE_INTERP_NORMALIZED) {
+        float x = u * (float)segs;
+        int seg = std::min((int)x, segs - 1);
+        return InterpBezier3D(seg, x - (float)seg, SPLINE_INTERP_SIMPLE);
+    }
+    float s = u * SplineLength();
+    int seg = (int)(std::upper_bound(cum_.begin(), cum_.end(), s) - cum_.begin()) - 1;
+    seg = std::clamp(seg, 0, segs - 1);
+    float len = segLen_[(size_t)seg];
+    float local = len > 0.0f ? Clamp01((s - cum_[(size_t)seg]) / len) : 1.0f;
+    return InterpBezier3D(seg, local, SPLINE_INTERP_NORMALIZED);
+}
+
+Point3 Spline3D::TangentCurve3D(float u, int ptype) const {
+    int segs = Segments();
+    if (segs <= 0) return Point3();
+    u = CurveParam(u, closed_);
+    if (ptype != SPLINE_INTERP_NORMALIZED) {
+        float x = u * (float)segs;
+        int seg = std::min((int)x, segs - 1);
+        return TangentBezier3D(seg, x - (float)seg, SPLINE_INTERP_SIMPLE);
+    }
+    float total = SplineLength();
+    float s = u * total;
+    int seg = (int)(std::upper_bound(cum_.begin(), cum_.end(), s) - cum_.begin()) - 1;
+    seg = std::clamp(seg, 0, segs - 1);
+    // At a point shared by zero-length segments, take the next segment that
+    // has a length so the direction is defined.
+    while (segLen_[(size_t)seg] <= 0.0f && seg + 1 < segs && cum_[(size_t)seg + 1] <= s) ++seg;
+    float len = segLen_[(size_t)seg];
+    float local = len > 0.0f ? Clamp01((s - cum_[(size_t)seg]) / len) : 1.0f;
+    return TangentBezier3D(seg, local, SPLINE_INTERP_NORMALIZED);
+}
+
+BOOL Spline3D::IsClockWise() const {
+    int segs = Segments();
+    int n = KnotCount();
+    if (n < 2 && segs < 1) return FALSE;
+    const int steps = 16;
+    double area2 = 0;
+    V3 first(knots_[0].Knot()), prev = first;
+    for (int s = 0; s < segs; ++s) {
+        for (int j = 1; j <= steps; ++j) {
+            V3 p(InterpBezier3D(s, (float)j / steps, SPLINE_INTERP_SIMPLE));
+            area2 += prev.x * p.y - p.x * prev.y;
+            prev = p;
+        }
+    }
+    area2 += prev.x * first.y - first.x * prev.y;
+    return area2 < 0 ? TRUE : FALSE;
+}
