@@ -8,6 +8,8 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef unsigned short WORD;
+typedef unsigned short USHORT;
+typedef short SHORT;
 typedef unsigned int DWORD;
 typedef unsigned int UINT;
 typedef int INT;
