@@ -1,0 +1,194 @@
+#include "build/combine_meshes.h"
+
+#include "build/core_count.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One worker per this many output vertices.
+constexpr long long kVertsPerWorker = 250000;
+
+bool HasTVerts(const Mesh* m) { return m->numTVerts > 0 && m->tVerts; }
+
+// Faces of m that have their own texture face.
+int TexturedFaces(const Mesh* m) {
+    if (!HasTVerts(m) || !m->tvFace) return 0;
+    return std::min(m->numTVFaces, m->numFaces);
+}
+
+void CopyFaces(Face* out, const Face* in, int n, DWORD offset) {
+    if (n <= 0) return;
+    if (offset == 0) {
+        std::memcpy(out, in, sizeof(Face) * (size_t)n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = in[i];
+        out[i].v[0] += offset;
+        out[i].v[1] += offset;
+        out[i].v[2] += offset;
+    }
+}
+
+void CopyTVFaces(TVFace* out, const TVFace* in, int n, DWORD offset) {
+    if (n <= 0) return;
+    if (offset == 0) {
+        std::memcpy(out, in, sizeof(TVFace) * (size_t)n);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i].t[0] = in[i].t[0] + offset;
+        out[i].t[1] = in[i].t[1] + offset;
+        out[i].t[2] = in[i].t[2] + offset;
+    }
+}
+
+}  // namespace
+
+void qnParam_for_combine_thread::Setup(Mesh* target, const Tab<Mesh*>* list, int firstMesh, long long quota) {
+    *this = qnParam_for_combine_thread();
+    meshes = list;
+    first = firstMesh;
+
+    long long verts = 0, tverts = 0, faces = 0;
+    for (int i = 0; i < first; ++i) {
+        const Mesh* m = (*list)[i];
+        verts += m->numVerts;
+        faces += m->numFaces;
+        if (HasTVerts(m)) tverts += m->numTVerts;
+    }
+    vertexOffset = (int)verts;
+    tvertOffset = (int)tverts;
+    vertOut = target->verts ? target->verts + verts : nullptr;
+    faceOut = target->faces ? target->faces + faces : nullptr;
+    tvertOut = target->tVerts ? target->tVerts + tverts : nullptr;
+    // Texture faces stand at the index of their face.
+    tvFaceOut = target->tvFace ? target->tvFace + faces : nullptr;
+
+    end = first;
+    long long sum = 0;
+    const int count = list->Count();
+    while (end < count) {
+        sum += (*list)[end]->numVerts;
+        ++end;
+        if (sum >= quota) break;
+    }
+}
+
+int CombineThreadProc(qnParam_for_combine_thread* p) {
+    try {
+        Face* faceOut = p->faceOut;
+        Point3* vertOut = p->vertOut;
+        TVFace* tvFaceOut = p->tvFaceOut;
+        UVVert* tvertOut = p->tvertOut;
+        DWORD vertexOffset = (DWORD)p->vertexOffset;
+        DWORD tvertOffset = (DWORD)p->tvertOffset;
+        const DWORD blank = (DWORD)p->blankTVert;
+
+        for (int i = p->first; i < p->end; ++i) {
+            const Mesh* m = (*p->meshes)[i];
+            if (m->numVerts > 0) std::memcpy(vertOut, m->verts, sizeof(Point3) * (size_t)m->numVerts);
+            CopyFaces(faceOut, m->faces, m->numFaces, vertexOffset);
+
+            const bool textured = HasTVerts(m);
+            if (textured && tvertOut)
+                std::memcpy(tvertOut, m->tVerts, sizeof(UVVert) * (size_t)m->numTVerts);
+            if (tvFaceOut) {
+                const int own = TexturedFaces(m);
+                CopyTVFaces(tvFaceOut, m->tvFace, own, tvertOffset);
+                for (int f = own; f < m->numFaces; ++f) tvFaceOut[f].setTVerts(blank, blank, blank);
+                tvFaceOut += m->numFaces;
+            }
+
+            vertOut += m->numVerts;
+            faceOut += m->numFaces;
+            vertexOffset += (DWORD)m->numVerts;
+            if (textured) {
+                tvertOut += m->numTVerts;
+                tvertOffset += (DWORD)m->numTVerts;
+            }
+        }
+    } catch (...) {
+        // Nothing here throws; a worker never lets an exception out.
+    }
+    return 0;
+}
+
+void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
+    if (!target) return;
+
+    // The target's own contents come first. They are taken out of the
+    // target (the target is rebuilt anyway); a list entry that is the target
+    // itself reads them too.
+    Mesh own(std::move(*target));
+    Tab<Mesh*> list;
+    if (own.numVerts > 0) list.Append(&own);
+    for (Mesh* m : meshes)
+        if (m) list.Append(m == target ? &own : m);
+
+    long long V = 0, F = 0, T = 0;
+    bool needsBlank = false;
+    for (const Mesh* m : list) {
+        V += m->numVerts;
+        F += m->numFaces;
+        if (HasTVerts(m)) T += m->numTVerts;
+        if (TexturedFaces(m) < m->numFaces) needsBlank = true;
+    }
+    const long long blankIndex = T;
+    const long long tvertTotal = T > 0 && needsBlank ? T + 1 : T;
+    // Mesh counts and indices are 32-bit: a merge that does not fit is
+    // refused before anything is discarded.
+    if (V > INT_MAX || F > INT_MAX || tvertTotal > INT_MAX) {
+        *target = std::move(own);
+        return;
+    }
+
+    target->setNumVerts((int)V, FALSE);
+    target->setNumFaces((int)F, FALSE);
+    if (T > 0) {
+        target->setNumTVerts((int)tvertTotal, FALSE);
+        target->setNumTVFaces((int)F, FALSE);
+        if (tvertTotal > T) target->tVerts[blankIndex] = UVVert(0.0f, 0.0f, 0.0f);
+    } else {
+        target->setNumTVerts(0, FALSE);
+        target->setNumTVFaces(0, FALSE);
+    }
+
+    long long workers = allowThreads ? std::min<long long>(V / kVertsPerWorker, std::max(GetProcessorCoreCount(), 1)) : 1;
+    const int blank = tvertTotal > T ? (int)blankIndex : -1;
+
+    if (workers < 2) {
+        qnParam_for_combine_thread p;
+        p.Setup(target, &list, 0, V);
+        p.blankTVert = blank;
+        CombineThreadProc(&p);
+    } else {
+        const long long quota = (long long)((unsigned long long)V / (unsigned long long)workers + 1);
+        std::vector<qnParam_for_combine_thread> params((size_t)workers);
+        std::vector<std::thread> threads;
+        threads.reserve((size_t)workers);
+        int first = 0;
+        for (long long i = 0; i < workers && first < list.Count(); ++i) {
+            qnParam_for_combine_thread& p = params[(size_t)i];
+            p.Setup(target, &list, first, quota);
+            p.blankTVert = blank;
+            first = p.end;
+            try {
+                threads.emplace_back(CombineThreadProc, &p);
+            } catch (...) {
+                // No thread to be had: copy this run here.
+                CombineThreadProc(&p);
+            }
+        }
+        for (std::thread& t : threads) t.join();
+    }
+
+    target->InvalidateGeomCache();
+    target->InvalidateTopologyCache();
+}
