@@ -1,4 +1,5 @@
 #include "object/row_settings.h"
+#include "object/knot.h"
 #include "object/transform_params.h"
 
 #include <gtest/gtest.h>
