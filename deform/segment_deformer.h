@@ -91,7 +91,7 @@ public:
 
     // Tangent of a segment at normalised u; within 0.01 of either knot it is
     // the (unnormalised) chord to or from that knot.
-    static void GetTangent(Point3& out, Spline3D* spline, int segment, float u);
+    static void GetTangent(Point3& out, const Spline3D* spline, int segment, float u);
 
     // How far a profile of the given width reaches beyond the run at its start
     // and end corner when mitred there; bounded near hairpins.
