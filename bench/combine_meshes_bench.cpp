@@ -1,7 +1,10 @@
 // Merge throughput of CombineMeshes against a plain memcpy of the same
 // bytes in the same run. Read the ratio of the bytes_per_second counters
-// of a CombineMeshes case and its Memcpy twin. The combiner runs with the
-// processor-core count forced to 8.
+// of a CombineMeshes case and its Memcpy twin (a warm buffer) and its
+// MemcpyFresh twin (a new buffer per copy, as a merge into a new mesh
+// needs); the HostAllocate twin is the part of the merge spent in the host
+// sizing the result. The combiner runs
+// with the processor-core count forced to 8.
 #include "build/combine_meshes.h"
 
 #include "host_faults.h"
@@ -64,33 +67,83 @@ void RunCombine(benchmark::State& state, Pieces& pieces) {
         CombineMeshes(&target, pieces.list, true);
         benchmark::DoNotOptimize(target.verts);
         benchmark::ClobberMemory();
+        // Freeing the result is not part of the merge.
+        state.PauseTiming();
+        target.FreeAll();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)pieces.bytes);
+}
+
+// Only the sizing of the output mesh that every merge into a fresh mesh
+// pays: the host's zero-filled arrays of the result's size.
+void RunAllocate(benchmark::State& state, Pieces& pieces) {
+    long long v = 0, f = 0, t = 0;
+    for (const Mesh& m : pieces.meshes) {
+        v += m.numVerts;
+        f += m.numFaces;
+        t += m.numTVerts;
+    }
+    for (auto _ : state) {
+        Mesh target;
+        target.setNumVerts((int)v);
+        target.setNumFaces((int)f);
+        target.setNumTVerts((int)t);
+        target.setNumTVFaces((int)f);
+        benchmark::DoNotOptimize(target.verts);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        target.FreeAll();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)pieces.bytes);
+}
+
+void CopyAll(const Pieces& pieces, char* dst) {
+    for (const Mesh& m : pieces.meshes) {
+        auto put = [&dst](const void* src, size_t n) {
+            std::memcpy(dst, src, n);
+            dst += n;
+        };
+        put(m.verts, sizeof(Point3) * (size_t)m.numVerts);
+        put(m.faces, sizeof(Face) * (size_t)m.numFaces);
+        put(m.tVerts, sizeof(UVVert) * (size_t)m.numTVerts);
+        put(m.tvFace, sizeof(TVFace) * (size_t)m.numTVFaces);
+    }
 }
 
 // The same bytes copied by one thread into a buffer allocated once.
 void RunMemcpy(benchmark::State& state, Pieces& pieces) {
     std::vector<char> out(pieces.bytes);
     for (auto _ : state) {
-        char* dst = out.data();
-        for (const Mesh& m : pieces.meshes) {
-            auto put = [&dst](const void* src, size_t n) {
-                std::memcpy(dst, src, n);
-                dst += n;
-            };
-            put(m.verts, sizeof(Point3) * (size_t)m.numVerts);
-            put(m.faces, sizeof(Face) * (size_t)m.numFaces);
-            put(m.tVerts, sizeof(UVVert) * (size_t)m.numTVerts);
-            put(m.tvFace, sizeof(TVFace) * (size_t)m.numTVFaces);
-        }
+        CopyAll(pieces, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)pieces.bytes);
 }
 
+// The same copy into a buffer freshly allocated for each copy, as a merge
+// into a new mesh must do: its first touch of every page is timed.
+void RunMemcpyFresh(benchmark::State& state, Pieces& pieces) {
+    for (auto _ : state) {
+        char* out = new char[pieces.bytes];
+        CopyAll(pieces, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        delete[] out;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)pieces.bytes);
+}
+
 void BM_CombineMeshes_12x1M(benchmark::State& s) { RunCombine(s, Large()); }
 void BM_Memcpy_12x1M(benchmark::State& s) { RunMemcpy(s, Large()); }
+void BM_MemcpyFresh_12x1M(benchmark::State& s) { RunMemcpyFresh(s, Large()); }
+void BM_MemcpyFresh_10000x100(benchmark::State& s) { RunMemcpyFresh(s, Small()); }
+void BM_HostAllocate_12x1M(benchmark::State& s) { RunAllocate(s, Large()); }
+void BM_HostAllocate_10000x100(benchmark::State& s) { RunAllocate(s, Small()); }
 void BM_CombineMeshes_10000x100(benchmark::State& s) { RunCombine(s, Small()); }
 void BM_Memcpy_10000x100(benchmark::State& s) { RunMemcpy(s, Small()); }
 
@@ -98,5 +151,9 @@ void BM_Memcpy_10000x100(benchmark::State& s) { RunMemcpy(s, Small()); }
 
 BENCHMARK(BM_CombineMeshes_12x1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy_12x1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFresh_12x1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostAllocate_12x1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CombineMeshes_10000x100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy_10000x100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFresh_10000x100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostAllocate_10000x100)->Unit(benchmark::kMillisecond)->UseRealTime();
