@@ -164,8 +164,10 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
     const int blank = tvertTotal > T ? (int)blankIndex : -1;
 
     if (workers < 2) {
+        // A quota above the total takes the whole list, meshes without
+        // vertices at its end included.
         qnParam_for_combine_thread p;
-        p.Setup(target, &list, 0, V);
+        p.Setup(target, &list, 0, V + 1);
         p.blankTVert = blank;
         CombineThreadProc(&p);
     } else {

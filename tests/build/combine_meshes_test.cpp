@@ -232,6 +232,11 @@ TEST(CombineMeshes, ResultIsTheSameForEveryWorkerCount) {
     qnhost::ScopedFaults reset;
     std::vector<Mesh> meshes;
     for (int i = 0; i < 400; ++i) meshes.push_back(MakeStrip(1000 + (i * 7919) % 5000, (float)i, i % 5 != 0));
+    // Texture vertices without geometry still belong to the result.
+    Mesh uvOnly;
+    uvOnly.setNumTVerts(3);
+    uvOnly.tVerts[2] = Point3(0.25f, 0.5f, 1);
+    meshes.push_back(std::move(uvOnly));
     Mesh seed = MakeBox(Point3(0, 0, 0), Point3(1, 1, 1), false);
     Mesh reference = seed;
     CombineMeshes(&reference, ListOf(meshes), false);
