@@ -1,7 +1,7 @@
 // Which knots cut the path into segments, and the turn of the path at a knot.
 #include <cmath>
 
-#include "build/path_knots.h"
+#include "build/knot_smoothness.h"
 #include "clone/clone_mesh_to_spline.h"
 
 bool QN_CloneMeshToSpline::IsCutKnot(Tab<BitArray>* selections, int s, int k, bool forKnotPlacement) {
