@@ -198,20 +198,18 @@ void QN_CloneMeshToSpline::PlaceCopy(Mesh& copy, const QN_Knot& p) const {
 }
 
 void QN_CloneMeshToSpline::FrameFromTangent(Matrix3& m, Point3 t, float roll) {
-    float heading = 0.0f, pitch = 0.0f;
+    // Heading about Z, then pitch about the turned Y axis (negative for a
+    // rising tangent, so that X turns up onto it). Taken with atan2 in double
+    // precision: the same angles as the arc cosines of the normalised
+    // components, without their loss near 0 and pi / 2.
+    double heading = 0.0, pitch = 0.0;
     if (Finite(t) && t.LengthSquared() > 0.0f) {
-        const float flat = std::sqrt(t.x * t.x + t.y * t.y);
-        if (flat > 0.0f) {
-            heading = std::acos(std::clamp(t.x / flat, -1.0f, 1.0f));
-            if (t.y < 0.0f) heading = -heading;
-        }
-        const Point3 h(std::cos(heading), std::sin(heading), 0.0f);
-        const Point3 yTurned(-std::sin(heading), std::cos(heading), 0.0f);
-        pitch = std::acos(std::clamp(t.Normalize() % h, -1.0f, 1.0f));
-        if (((h ^ t) % yTurned) < 0.0f) pitch = -pitch;
+        const double flat = std::hypot((double)t.x, (double)t.y);
+        if (flat > 0.0) heading = std::atan2((double)t.y, (double)t.x);
+        pitch = std::atan2(-(double)t.z, flat);
     }
     // A zero tangent keeps the copy as it is (only the roll applies).
     m.IdentityMatrix();
-    float angles[3] = {heading, pitch, std::isfinite(roll) ? roll : 0.0f};
+    float angles[3] = {(float)heading, (float)pitch, std::isfinite(roll) ? roll : 0.0f};
     EulerToMatrix(angles, m, EULERTYPE_ZYX | EULERTYPE_RF);
 }
