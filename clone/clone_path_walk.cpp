@@ -9,11 +9,8 @@ namespace {
 
 int SplineCount(const BezierShape* shape) { return shape ? shape->splineCount : 0; }
 
-float SplineTotal(Spline3D* sp) {
-    float sum = 0.0f;
-    for (int i = 0; i < sp->Segments(); ++i) sum += sp->SegmentLength(i);
-    return sum;
-}
+// The sum of the spline's segment lengths (the host keeps it exactly).
+float SplineTotal(Spline3D* sp) { return sp->SplineLength(); }
 
 // A knot at the start knot k of spline s at path distance d, as the range
 // start takes it.
