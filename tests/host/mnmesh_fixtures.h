@@ -156,9 +156,10 @@ inline std::map<int, double> areaByMaterial(const Mesh& m) {
 
 // Area of the triangles of m on the front side of {p : n.p = off}
 // (n unit), by clipping each triangle.
-inline double areaInFront(const Mesh& m, Point3 n, float off) {
+inline double areaInFront(const Mesh& m, Point3 n, float off, int matID = -1) {
     double total = 0;
     for (int i = 0; i < m.numFaces; ++i) {
+        if (matID >= 0 && m.faces[i].getMatID() != matID) continue;
         std::vector<Point3> poly, out;
         for (int k = 0; k < 3; ++k) poly.push_back(m.verts[m.faces[i].v[k]]);
         for (size_t k = 0; k < poly.size(); ++k) {

@@ -1,0 +1,149 @@
+// Border welding of the polygon mesh.
+#include <gtest/gtest.h>
+#include "mnmesh_fixtures.h"
+
+using namespace mnfix;
+
+namespace {
+
+// A box without the side of one material ID (an open end).
+Mesh openBox(Point3 lo, Point3 hi, MtlID missing) {
+    Mesh b = box(lo, hi, false);
+    Mesh m;
+    m.setNumVerts(b.numVerts);
+    for (int i = 0; i < b.numVerts; ++i) m.verts[i] = b.verts[i];
+    std::vector<Face> keep;
+    for (int i = 0; i < b.numFaces; ++i)
+        if (b.faces[i].getMatID() != missing) keep.push_back(b.faces[i]);
+    m.setNumFaces((int)keep.size());
+    for (size_t i = 0; i < keep.size(); ++i) m.faces[i] = keep[i];
+    return m;
+}
+
+// Box [0,1]^3 open at +X, and a box open at -X starting at x = 1 + gap.
+MNMesh twoBoxes(float gap) {
+    MNMesh a(openBox(Point3(0, 0, 0), Point3(1, 1, 1), 5));
+    MNMesh b(openBox(Point3(1 + gap, 0, 0), Point3(2 + gap, 1, 1), 4));
+    a += b;
+    a.FillInMesh();
+    a.MakePolyMesh();
+    return a;
+}
+
+int liveVerts(const MNMesh& mm) {
+    int n = 0;
+    for (int i = 0; i < mm.numv; ++i) n += !mm.V(i)->GetFlag(MN_DEAD);
+    return n;
+}
+
+TEST(MNMeshWeld, JoinsExactlyTheFlaggedBorderVertsWithinTheThreshold) {
+    struct Case { const char* name; float gap; float thresh; int flagCount; int welds; int openAfter; };
+    Case cases[] = {
+        {"touching", 0.0f, 0.01f, 8, 4, 0},
+        {"within", 0.008f, 0.01f, 8, 4, 0},
+        {"just beyond", 0.012f, 0.01f, 8, 0, 8},
+        {"only half flagged", 0.0f, 0.01f, 4, 2, 6},
+        {"none flagged", 0.0f, 0.01f, 0, 0, 8},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MNMesh mm = twoBoxes(c.gap);
+        ASSERT_EQ(mm.numv, 16);
+        // Flag the seam vertices: x near 1, the lowest y first.
+        int flagged = 0;
+        for (int y : {0, 1})
+            for (int i = 0; i < mm.numv && flagged < c.flagCount; ++i)
+                if (std::fabs(mm.P(i).x - 1 - c.gap / 2) <= c.gap / 2 + 1e-6f && mm.P(i).y == y) {
+                    mm.V(i)->SetFlag(0x1000001);
+                    ++flagged;
+                }
+        // Vertices away from the seam are flagged too: they are borders of
+        // nothing and must not move.
+        mm.V(0)->SetFlag(0x1000001);
+        std::vector<Point3> before;
+        for (int i = 0; i < mm.numv; ++i) before.push_back(mm.P(i));
+        bool welded = mm.WeldBorderVerts(c.thresh, 0x1000001);
+        EXPECT_EQ(welded, c.welds > 0);
+        EXPECT_EQ(liveVerts(mm), 16 - c.welds);
+        for (int i = 0; i < mm.numv; ++i) {
+            if (mm.V(i)->GetFlag(MN_DEAD)) continue;
+            // A survivor moved at most half the gap (to the pair's mean).
+            EXPECT_LE(Length(mm.P(i) - before[(size_t)i]), c.gap / 2 + 1e-6f);
+        }
+        mm.CollapseDeadStructs();
+        mm.InvalidateTopoCache();
+        mm.FillInMesh();
+        EXPECT_EQ(mm.IsClosed(), c.welds == 4);
+        Mesh out;
+        mm.OutToTri(out);
+        EXPECT_EQ(openEdges(out), c.openAfter);
+    }
+}
+
+TEST(MNMeshWeld, NeverJoinsVerticesFurtherApartThanTheThreshold) {
+    // Three separate triangles with a corner each at x = 0, 0.6 and 1.2:
+    // the first two are within 1, the third is within 1 of the second only.
+    MNMesh mm;
+    for (float x : {0.0f, 0.6f, 1.2f}) {
+        int a = mm.NewVert(Point3(x, 0, 0)), b = mm.NewVert(Point3(x, -5, 0)), c = mm.NewVert(Point3(x + 0.1f, -5, 1));
+        mm.NewTri(a, b, c);
+        mm.V(a)->SetFlag(MN_SEL);
+    }
+    mm.FillInMesh();
+    EXPECT_TRUE(mm.WeldBorderVerts(1.0f, MN_SEL));
+    EXPECT_TRUE(mm.V(3)->GetFlag(MN_DEAD));
+    EXPECT_FALSE(mm.V(6)->GetFlag(MN_DEAD));
+    EXPECT_NEAR(mm.P(0).x, 0.3f, 1e-6);
+    EXPECT_EQ(mm.F(1)->vtx[0], 0);
+    EXPECT_EQ(mm.F(2)->vtx[0], 6);
+    // Two corners of one face are never joined, however close.
+    MNMesh tiny;
+    int a = tiny.NewVert(Point3(0, 0, 0)), b = tiny.NewVert(Point3(1e-4f, 0, 0)), c = tiny.NewVert(Point3(0, 1, 0));
+    tiny.NewTri(a, b, c);
+    tiny.ClearVFlags(0);
+    for (int i = 0; i < 3; ++i) tiny.V(i)->SetFlag(MN_SEL);
+    EXPECT_FALSE(tiny.WeldBorderVerts(0.01f, MN_SEL));
+    EXPECT_FALSE(tiny.WeldBorderVerts(std::nanf(""), MN_SEL));
+    MNMesh empty;
+    EXPECT_FALSE(empty.WeldBorderVerts(1, MN_SEL));
+}
+
+TEST(MNMeshWeld, StripOfTilesWeldsIntoOneSurface) {
+    // Eight 1x1 tiles of a 4x2 grid side by side along X, welded at their
+    // seams, equal one 32x2 grid: the same borders, area and UVs per corner.
+    const int tiles = 8;
+    MNMesh strip;
+    for (int t = 0; t < tiles; ++t) {
+        MNMesh tile(flatGrid(4, 2, 1, 1));
+        tile.Translate(Point3((float)t, 0, 0));
+        strip += tile;
+    }
+    strip.FillInMesh();
+    strip.MakePolyMesh();
+    for (int i = 0; i < strip.numv; ++i) {
+        float x = strip.P(i).x;
+        float k = std::floor(x + 0.5f);
+        strip.V(i)->SetFlag(0x1000001, x > 1e-3f && std::fabs(x - k) <= 1e-3f);
+    }
+    ASSERT_TRUE(strip.WeldBorderVerts(1e-3f, 0x1000001));
+    strip.CollapseDeadStructs();
+    strip.InvalidateTopoCache();
+    strip.FillInMesh();
+    Mesh whole = flatGrid(4 * tiles, 2, (float)tiles, 1);
+    EXPECT_EQ(strip.numv, whole.numVerts);
+    Mesh out;
+    strip.OutToTri(out);
+    EXPECT_EQ(openEdges(out), openEdges(whole));
+    EXPECT_NEAR(meshArea(out), meshArea(whole), 1e-5);
+    // Every tile keeps its own texture coordinates.
+    for (int f = 0; f < out.numFaces; ++f)
+        for (int k = 0; k < 3; ++k) {
+            Point3 p = out.verts[out.faces[f].v[k]];
+            UVVert uv = out.tVerts[out.tvFace[f].t[k]];
+            EXPECT_NEAR(uv.y, p.y, 1e-6);
+            EXPECT_GE(uv.x, 0.0f);
+            EXPECT_LE(uv.x, 1.0f);
+        }
+}
+
+}  // namespace
