@@ -9,6 +9,7 @@
 #include "clone/clone_mesh_to_spline.h"
 
 void QN_CloneMeshToSpline::DistributeByCount() {
+    BeginPass();
     const int segCount = Segments.Count();
     if (segCount < 1) return;
     Segments.Sort(CompareSegments);
@@ -105,7 +106,7 @@ void QN_CloneMeshToSpline::DistributeByCount() {
         if (seg.Copies <= 0) continue;
         const float step = seg.Length / (float)(seg.Copies + 1);
         QN_Knot k = seg.Start;
-        for (int c = 0; c < seg.Copies; ++c) {
+        for (int c = 0; c < seg.Copies && PassPlaced() < kMaxClonesPerPass; ++c) {
             WalkKnot(k, step, false, false);
             if (!k.Found) break;
             AppendPlacement(k);
@@ -114,6 +115,7 @@ void QN_CloneMeshToSpline::DistributeByCount() {
 }
 
 void QN_CloneMeshToSpline::DistributeBySpacing() {
+    BeginPass();
     int budget = std::min(Settings.RepeatX, kMaxClonesPerPass);
     if (budget <= 0) return;
     int openEnds = OpenEndCount;

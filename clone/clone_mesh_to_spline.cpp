@@ -24,9 +24,10 @@ int CompareSegments(const void* a, const void* b) {
     return 0;
 }
 
-void QN_CloneMeshToSpline::AppendPlacement(const QN_Knot& knot) {
+bool QN_CloneMeshToSpline::AppendPlacement(const QN_Knot& knot) {
     // A knot whose walk did not reach its position is not a place on the
     // path: it would stack a copy on the position it was walked from.
-    if (!knot.Found) return;
+    if (!knot.Found || PassPlaced() >= kMaxClonesPerPass) return false;
     Placements.AppendCopy(knot);
+    return true;
 }

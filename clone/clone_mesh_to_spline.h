@@ -116,8 +116,14 @@ public:
     static void FrameFromTangent(Matrix3& m, Point3 tangent, float roll);
 
 private:
-    // Appends knot to Placements when its walk was found.
-    void AppendPlacement(const QN_Knot& knot);
+    // Appends knot to Placements when its walk was found and the pass that
+    // began at PassFirst holds fewer than kMaxClonesPerPass placements.
+    // Answers whether it was appended.
+    bool AppendPlacement(const QN_Knot& knot);
+    // Opens a planning pass: what it appends counts from here.
+    void BeginPass() { PassFirst = Placements.Count(); }
+    int PassPlaced() const { return Placements.Count() - PassFirst; }
+    int PassFirst = 0;
     // Evaluates a found knot on spline s, segment i (the last step of a walk).
     void EvaluateWalkedKnot(QN_Knot& knot, bool useKnotHandles);
     // The range test of the executor for one placement.

@@ -25,6 +25,7 @@ int CompareCurveStructs(const void* a, const void* b) {
 }  // namespace
 
 void QN_CloneMeshToSpline::DistributeOverPathRecords() {
+    BeginPass();
     if (Settings.RepeatX == 0 || !PathObject) return;
     const int records = PathObject->GetRecordCount();
 
@@ -57,11 +58,10 @@ void QN_CloneMeshToSpline::DistributeOverPathRecords() {
     const float distance = Settings.Distance;
     const float fitted = Settings.FittedLength;
     const int splines = CurrentShape ? CurrentShape->splineCount : 0;
-    const int passStart = Placements.Count();
 
     for (int i = 0; i < count; ++i) {
         // A pass places at most the engine's limit of copies.
-        const int room = kMaxClonesPerPass - (Placements.Count() - passStart);
+        const int room = kMaxClonesPerPass - PassPlaced();
         if (room <= 0) return;
         QN_SegmentDeformer* def = PathObject->GetRecord(runs[i].Record)->GetDeformerCyclic(runs[i].Deformer);
         if (!def || def->Skip) continue;

@@ -192,6 +192,21 @@ TEST(CloneByCount, HugeCountsAreBounded) {
     rig->DistributeByCount();
     EXPECT_EQ(rig->Placements.Count(), kMaxClonesPerPass);
 
+    // Copies at both gap points of 2,000 corners and a full share inside:
+    // still one pass's limit.
+    std::vector<Point3> zig;
+    for (int i = 0; i <= 2000; ++i) zig.push_back(Point3((float)i * 10.0f, (i % 2) ? 5.0f : 0.0f, 0.0f));
+    Rig gaps(fixtures::ShapeOf({fixtures::Polyline(zig)}));
+    gaps->Settings.Filling = 2;
+    gaps->Settings.RepeatX = kMaxClonesPerPass;
+    gaps->Settings.CutTypeCorner = 1;
+    gaps->Settings.OffsetStartCorner = 0.5f;
+    gaps->Settings.OffsetEndCorner = 0.5f;
+    Plan(gaps);
+    ASSERT_EQ(gaps->Segments.Count(), 2000);
+    gaps->DistributeByCount();
+    EXPECT_EQ(gaps->Placements.Count(), kMaxClonesPerPass);
+
     Rig none(fixtures::ShapeOf({XLine({0, 10})}));
     none->Settings.RepeatX = 5;
     none->DistributeByCount();  // no segments: nothing, and it ends
