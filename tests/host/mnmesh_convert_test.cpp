@@ -290,4 +290,54 @@ TEST(MNMeshStorage, FlagsBoundsAndTransform) {
     EXPECT_TRUE(empty.getBoundingBox().IsEmpty());
 }
 
+TEST(MNMeshConvert, AddTriAppendsAndFillsMissingTextureCoordinates) {
+    Mesh a = box(Point3(0, 0, 0), Point3(1, 1, 1), true);
+    Mesh b = box(Point3(5, 0, 0), Point3(7, 1, 1), false);
+    for (bool uvFirst : {true, false}) {
+        SCOPED_TRACE(uvFirst);
+        MNMesh mm(uvFirst ? a : b);
+        mm.AddTri(uvFirst ? b : a);
+        EXPECT_EQ(mm.numv, 16);
+        EXPECT_EQ(mm.numf, 24);
+        Mesh out;
+        mm.OutToTri(out);
+        EXPECT_NEAR(meshArea(out), meshArea(a) + meshArea(b), 1e-5);
+        ASSERT_EQ(out.numTVFaces, 24);
+        // Faces of the box without coordinates use (0, 0, 0); the other
+        // box keeps its own.
+        for (int f = 0; f < out.numFaces; ++f) {
+            bool fromB = out.verts[out.faces[f].v[0]].x >= 5;
+            for (int k = 0; k < 3; ++k) {
+                UVVert uv = out.tVerts[out.tvFace[f].t[k]];
+                if (fromB) { EXPECT_EQ(uv, UVVert(0, 0, 0)); }
+            }
+        }
+        EXPECT_EQ(corners(out).size(), 72u);
+    }
+}
+
+TEST(MNMeshConvert, CollinearVertsGoUnlessTheTextureBends) {
+    // A rectangle with extra corners in the middle of its bottom edge.
+    for (bool bend : {false, true}) {
+        SCOPED_TRACE(bend);
+        MNMesh mm;
+        Point3 p[6] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0.5f, 0}};
+        int vv[6];
+        for (int i = 0; i < 6; ++i) vv[i] = mm.NewVert(p[i]);
+        mm.SetMapNum(2);
+        mm.M(1)->ClearFlag(MN_DEAD);
+        for (int i = 0; i < 6; ++i) mm.M(1)->NewVert(UVVert(p[i].x / 2, p[i].y + (bend && i == 1 ? 0.25f : 0.0f), 0));
+        mm.NewFace(-1, 6, vv);   // an active map gets its face along
+        ASSERT_EQ(mm.M(1)->numf, 1);
+        mm.FillInMesh();
+        mm.MakePolyMesh(0, TRUE);
+        EXPECT_EQ(mm.numf, 1);
+        EXPECT_EQ(mm.F(0)->deg, bend ? 5 : 4);
+        EXPECT_NEAR(polyArea(mm), 2.0, 1e-6);
+        Mesh out;
+        mm.OutToTri(out);
+        EXPECT_NEAR(meshArea(out), 2.0, 1e-6);
+    }
+}
+
 }  // namespace

@@ -174,6 +174,17 @@ TEST(MNMeshSlice, ParallelCutsMakeEqualSectionsAndKeepTextureCoordinates) {
             }
         }
         EXPECT_EQ((int)sections.size(), n + 1);
+        // Cleaning the polygon mesh again keeps the loops: no face spans a
+        // cut after the merge either.
+        mm.FillInMesh();
+        mm.EliminateBadVerts();
+        mm.MakePolyMesh();
+        for (int f = 0; f < mm.numf; ++f) {
+            const MNFace* F = mm.F(f);
+            double lo = 1e9, hi = -1e9;
+            for (int k = 0; k < F->deg; ++k) { lo = std::min(lo, (double)mm.P(F->vtx[k]).x); hi = std::max(hi, (double)mm.P(F->vtx[k]).x); }
+            EXPECT_LE(hi - lo, 10.0 / (n + 1) + 1e-5) << "face " << f << " spans a cut";
+        }
         Mesh out;
         mm.OutToTri(out);
         EXPECT_NEAR(meshArea(out), meshArea(src), 1e-5 * meshArea(src));
