@@ -1,5 +1,6 @@
 #include "object/obj_row.h"
 
+#include "hold.h"
 #include "mesh.h"
 #include "mnmesh.h"
 #include "shape.h"
@@ -29,10 +30,12 @@ void DeleteMesh(Mesh*& mesh) {
 // of it: releasing a row is bookkeeping, not an edit the user can undo.
 void DeleteWatcher(QNNotifyMgr*& watcher) {
     if (!watcher) return;
+    theHold.Suspend();
     watcher->ReleaseTarget();
     watcher->Reset();
     delete watcher;
     watcher = nullptr;
+    theHold.Resume();
 }
 
 }  // namespace

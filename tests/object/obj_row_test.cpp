@@ -1,5 +1,6 @@
 #include "object/obj_row.h"
 
+#include "hold.h"
 #include "mesh.h"
 #include "mnmesh.h"
 #include "shape.h"
@@ -112,4 +113,30 @@ TEST(ObjRow, NonOwningRecordFreesNothingWhenDestroyed) {
         view.Owner = 0;
     }
     EXPECT_EQ(owner.EmptyMesh->getNumVerts(), 0);
+}
+
+namespace {
+// Records whether undo recording was suspended while the row let go of it.
+class RecordingWatcher : public QNNotifyMgr {
+public:
+    int* suspendedOnRelease;
+    explicit RecordingWatcher(int* out) : suspendedOnRelease(out) {}
+    int ReleaseTarget() override {
+        *suspendedOnRelease = theHold.IsSuspended();
+        return QNNotifyMgr::ReleaseTarget();
+    }
+};
+}  // namespace
+
+// Dropping the watcher's reference is bookkeeping: it must not land in the
+// user's undo history.
+TEST(ObjRow, WatcherIsReleasedWithUndoRecordingSuspended) {
+    int suspended = -1;
+    {
+        QN_ObjROW row;
+        delete row.Watcher;
+        row.Watcher = new RecordingWatcher(&suspended);
+    }
+    EXPECT_TRUE(suspended);
+    EXPECT_FALSE(theHold.IsSuspended());
 }
