@@ -1,8 +1,9 @@
 // The clone executor against a plain copy of the same output bytes in the
 // same run: CloneAll of 10,000 copies of a 1,000-vertex textured grid along
-// a curved path at 1 and 8 forced cores, and a memcpy of the bytes those
-// copies hold. Read the ratio of the bytes_per_second counters. Also one
-// planning pass of 10,000 placements over 1,000 segments.
+// a curved path at 1 and 8 forced cores, a memcpy of the bytes those copies
+// hold into one buffer, and the same copy into fresh arrays. Read the ratio
+// of the bytes_per_second counters. Also one planning pass of 10,000
+// placements over 1,000 segments.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -124,6 +125,35 @@ void BM_CloneAllMemcpy(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.bytes);
 }
 BENCHMARK(BM_CloneAllMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes copied into fresh arrays of the copies' sizes, one set per
+// copy, as the copies themselves are: most of the cost of either is the
+// first touch of new memory. Freed untimed, like the pieces above.
+void BM_CloneAllFreshCopy(benchmark::State& state) {
+    CloneSetup& s = Setup();
+    const Mesh& m = s.source;
+    const size_t sizes[4] = {sizeof(Point3) * (size_t)m.numVerts, sizeof(Face) * (size_t)m.numFaces,
+                             sizeof(UVVert) * (size_t)m.numTVerts, sizeof(TVFace) * (size_t)m.numTVFaces};
+    const void* from[4] = {m.verts, m.faces, m.tVerts, m.tvFace};
+    std::vector<char*> arrays((size_t)kCopies * 4, nullptr);
+    for (auto _ : state) {
+        for (int i = 0; i < kCopies; ++i)
+            for (int a = 0; a < 4; ++a) {
+                char* to = new char[sizes[a]];
+                std::memcpy(to, from[a], sizes[a]);
+                arrays[(size_t)i * 4 + (size_t)a] = to;
+            }
+        benchmark::DoNotOptimize(arrays.data());
+        state.PauseTiming();
+        for (char*& a : arrays) {
+            delete[] a;
+            a = nullptr;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.bytes);
+}
+BENCHMARK(BM_CloneAllFreshCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One planning pass: 10,000 placements over a zigzag of 1,000 corner
 // segments, shared by count and laid by spacing.
