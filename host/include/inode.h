@@ -107,6 +107,7 @@ private:
     ObjectState os_;
     Interval osValid_;
     bool osCached_ = false;
+    bool osEverEvaluated_ = false;
 };
 
 typedef Tab<INode*> INodeTab;

@@ -21,7 +21,7 @@ public:
     virtual void SetSelfIllum(float, TimeValue) {}
 
     // Colours at time t. These hide the Mtl getters by sub-material number
-    // (call them as Mtl::GetDiffuse(mtlNum, backFace) on a StdMat).
+    // (reach those through a Mtl pointer).
     virtual Color GetAmbient(TimeValue t) = 0;
     virtual Color GetDiffuse(TimeValue t) = 0;
     virtual Color GetSpecular(TimeValue t) = 0;

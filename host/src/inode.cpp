@@ -61,10 +61,11 @@ const ObjectState& INode::EvalWorldState(TimeValue time, BOOL) {
         return os_;
     }
     if (osCached_ && osValid_.InInterval(time)) return os_;
-    const bool wasEvaluated = osCached_;
+    const bool wasEvaluated = osEverEvaluated_;
     os_ = obj_->Eval(time);
     osValid_ = os_.obValid(time);
     osCached_ = true;
+    osEverEvaluated_ = true;
     // Watchers of the node re-read its geometry when the state is rebuilt.
     if (wasEvaluated && HasDependents()) NotifyDependents(FOREVER, PART_GEOM | PART_TOPO, REFMSG_NODE_WSCACHE_UPDATED);
     return os_;
@@ -124,6 +125,7 @@ void INode::SetReference(int i, RefTargetHandle rtarg) {
     if (i == OBJ_REF) {
         obj_ = static_cast<Object*>(rtarg);
         InvalidateWS();
+        osEverEvaluated_ = false;
     } else if (i == MTL_REF) {
         mtl_ = static_cast<Mtl*>(rtarg);
     }

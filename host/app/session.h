@@ -1,0 +1,72 @@
+// The stand-in host application's session: the C++ face that tests and the
+// command-line driver use to own and drive the scene. It wraps the host's
+// core (GetCOREInterface) with the actions a user would take: create and
+// delete nodes, select, change the time, undo and redo, pick in the
+// viewports, choose in the select-by-name dialog, reset and shut down.
+// There is one scene per process; a Session starts it empty and empties it
+// again when it goes.
+#pragma once
+#include <vector>
+#include "host_core.h"
+#include "notify.h"
+
+namespace qnhost {
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    HostCore& Core() { return HostCore::Get(); }
+
+    // ---- Scene
+    // Puts obj in the scene in a new node (named after the object unless a
+    // name is given). With undoable, the creation is one undo step "Create".
+    INode* CreateNode(Object* obj, const MCHAR* name = nullptr, bool undoable = false);
+    // Deletes nodes with the host's notification sequence. With undoable,
+    // the deletion is one undo step "Delete" that undo brings back.
+    void DeleteNodes(const std::vector<INode*>& nodes, bool undoable = true);
+    void DeleteNode(INode* node, bool undoable = true) { DeleteNodes({node}, undoable); }
+    std::vector<INode*> Nodes() const { return HostCore::Get().SceneNodes(); }
+    INode* FindNode(const MCHAR* name) { return HostCore::Get().GetINodeByName(name); }
+
+    // ---- Selection and time
+    void Select(INode* node, bool add = false) { HostCore::Get().SelectNode(node, add ? 0 : 1); }
+    void Deselect(INode* node) { HostCore::Get().DeSelectNode(node); }
+    void ClearSelection() { HostCore::Get().ClearNodeSelection(FALSE); }
+    void SetTime(TimeValue t) { HostCore::Get().SetTime(t, FALSE); }
+    TimeValue Time() { return HostCore::Get().GetTime(); }
+
+    // ---- Undo and redo of what theHold recorded (with the scene undo and
+    // redo notifications)
+    bool Undo() { return HostCore::Get().Undo() != 0; }
+    bool Redo() { return HostCore::Get().Redo() != 0; }
+    int UndoSteps() const { return theHold.NumUndoSteps(); }
+    int RedoSteps() const { return theHold.NumRedoSteps(); }
+    MSTR UndoName() const { return theHold.UndoName(); }
+
+    // ---- Recorded effects
+    const std::vector<HostCore::RedrawRecord>& Redraws() const { return HostCore::Get().Redraws(); }
+    void ClearRedraws() { HostCore::Get().ClearRedraws(); }
+
+    // ---- Pick modes and dialogs
+    PickModeCallback* ActivePickMode() { return HostCore::Get().GetCurPickMode(); }
+    // A click on node in the active viewport; false without a pick mode or
+    // when the mode's hit test finds nothing.
+    bool Pick(INode* node) { return HostCore::Get().ClickViewport(node) != 0; }
+    bool RightClick() { return HostCore::Get().RightClickViewport() != 0; }
+    // What the user will choose in the next select-by-name dialog.
+    void ChooseInHitByNameDialog(const std::vector<INode*>& nodes);
+
+    // ---- Scene events
+    void Broadcast(int code, void* callParam = nullptr) { BroadcastNotification(code, callParam); }
+    // A scene reset: NOTIFY_SYSTEM_PRE_RESET, the scene emptied, NOTIFY_SYSTEM_POST_RESET.
+    void Reset();
+    // The host shutting down: NOTIFY_SYSTEM_SHUTDOWN, then the plug-ins'
+    // pre-shutdown notice, then the scene emptied.
+    void Shutdown();
+};
+
+}  // namespace qnhost

@@ -1,2 +1,0 @@
-// Anchor of the application face library until the session lands.
-namespace qn_host_app { int anchor_symbol = 0; }
