@@ -85,8 +85,8 @@ TEST_F(SceneNodes, DeletionSendsTheSequenceAndDropsReferencesBetween) {
     session.Select(a);
     log.lines.clear();
 
-    session.DeleteNodes({a, b}, /*undoable=*/false);
     const std::string ha = std::to_string(a->GetHandle()), hb = std::to_string(b->GetHandle());
+    session.DeleteNodes({a, b}, /*undoable=*/false);  // frees both
     EXPECT_EQ(log.lines, (std::vector<std::string>{"pre-delete-list " + ha + " " + hb, "pre-delete " + ha,
                                                    "pre-delete " + hb, "target-deleted", "dropped",
                                                    "post-delete"}));
