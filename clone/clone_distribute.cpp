@@ -106,7 +106,8 @@ void QN_CloneMeshToSpline::DistributeByCount() {
         if (seg.Copies <= 0) continue;
         const float step = seg.Length / (float)(seg.Copies + 1);
         QN_Knot k = seg.Start;
-        for (int c = 0; c < seg.Copies && PassPlaced() < kMaxClonesPerPass; ++c) {
+        // A start that its gap walk did not find gives no interior copies.
+        for (int c = 0; c < seg.Copies && k.Found && PassPlaced() < kMaxClonesPerPass; ++c) {
             WalkKnot(k, step, false, false);
             if (!k.Found) break;
             AppendPlacement(k);
@@ -174,7 +175,7 @@ void QN_CloneMeshToSpline::DistributeBySpacing() {
             }
         }
         seg.Copies = std::max(copies, 0);
-        for (int c = 0; c < copies; ++c) {
+        for (int c = 0; c < copies && k.Found; ++c) {
             WalkKnot(k, step, false, false);
             if (!k.Found) break;
             walked += step;
