@@ -50,7 +50,10 @@ void MatrixFromDirection(Point3& p, const Point3& dir, float roll, bool zeroX) {
         sp = 1.0f;
     }
     if (zeroX) p.x = 0.0f;
-    RotateHPR(p, ch, sh, cp, sp, std::cos(roll), std::sin(roll));
+    if (roll == 0.0f)
+        RotateHPR(p, ch, sh, cp, sp, 1.0f, 0.0f);
+    else
+        RotateHPR(p, ch, sh, cp, sp, std::cos(roll), std::sin(roll));
 }
 
 float SignedAngle2D(const Point2& dir) {
@@ -80,7 +83,6 @@ void RotateToHeading(Point3& p, const Point2& dir) {
         c = std::cos(a);
         s = std::sin(a);
     }
-    p.x = 0.0f;
     float y = p.y;
     p.x = -y * s;
     p.y = y * c;

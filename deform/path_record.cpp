@@ -142,10 +142,11 @@ void QN_PathRecord::BuildDeformersAtCorners(TimeValue t) {
 
     // Coincident knots make runs without length: they carry nothing, so they
     // get no deformer, and the remaining runs are numbered again.
-    Deformers.erase(std::remove_if(Deformers.begin(), Deformers.end(),
-                                   [](const QN_SegmentDeformer& d) { return d.RunLength <= kMinRunLength; }),
-                    Deformers.end());
-    for (size_t i = 0; i < Deformers.size(); ++i) Deformers[i].KnotIndex = (int)i;
+    auto empty = [](const QN_SegmentDeformer& d) { return d.RunLength <= kMinRunLength; };
+    if (std::any_of(Deformers.begin(), Deformers.end(), empty)) {
+        Deformers.erase(std::remove_if(Deformers.begin(), Deformers.end(), empty), Deformers.end());
+        for (size_t i = 0; i < Deformers.size(); ++i) Deformers[i].KnotIndex = (int)i;
+    }
     DeformerCount = (int)Deformers.size();
 }
 
@@ -188,6 +189,8 @@ void QN_PathRecord::BuildDeformersFromKnotList(TimeValue t) {
 void QN_PathRecord::Finalize(bool fromKnotList) {
     DeformerCount = (int)Deformers.size();
     if (DeformerCount == 0) return;
+    // One pass: linking reads only the neighbours' knot ranges and run
+    // numbers, which the layout has set already.
     for (int i = 0; i < DeformerCount; ++i) {
         QN_SegmentDeformer& d = Deformers[(size_t)i];
         d.LastInRecord = i == DeformerCount - 1 ? 1 : 0;
@@ -196,10 +199,7 @@ void QN_PathRecord::Finalize(bool fromKnotList) {
         d.RecordClosed = SplineClosed;
         d.NoCorners = HasCorners ? 0 : 1;
         d.Prepare(0, fromKnotList);
-    }
-    if (!fromKnotList) {
-        for (int i = 0; i < DeformerCount; ++i)
-            Deformers[(size_t)i].LinkNeighbours(GetDeformerCyclic(i - 1), GetDeformerCyclic(i + 1));
+        if (!fromKnotList) d.LinkNeighbours(GetDeformerCyclic(i - 1), GetDeformerCyclic(i + 1));
     }
     if (!SplineClosed) {
         Deformers.front().StartCornerAngle = 0;
