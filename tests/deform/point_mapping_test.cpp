@@ -68,6 +68,40 @@ TEST(PointMapping, CurvedRunsFollowTheCurveAtManyPoints) {
     }
 }
 
+// Every run of closed paths with corners, including runs that pass through
+// knot 0: a point at x lies on the curve at StartDistance + x, around the loop.
+TEST(PointMapping, RunsOfClosedPathsFollowTheLoop) {
+    struct Case { const char* name; Spline3D spline; } cases[] = {
+        {"rectangle", fixtures::Rectangle(10, 20)},
+        {"smooth start, corner end",
+         ClosedSpline({{8, 3, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+                      {KTYPE_AUTO, KTYPE_AUTO, KTYPE_CORNER, KTYPE_CORNER})},
+        {"one interior corner",
+         ClosedSpline({{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 0}},
+                      {KTYPE_AUTO, KTYPE_AUTO, KTYPE_CORNER, KTYPE_AUTO})},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> across(-1, 1);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReferenceCurve ref(c.spline);
+        QN_PathRecord rec = QN_PathRecord::BuildFromKnots(0, &c.spline, Flat(true));
+        ASSERT_GT(rec.DeformerCount, 0);
+        for (const QN_SegmentDeformer& d : rec.Deformers) {
+            // Not exactly on a corner, where the direction is undefined.
+            for (int i = 1; i < 200; ++i) {
+                Point3 p(d.RunLength * (float)i / 200, across(rng), across(rng));
+                Point3 q = p;
+                d.TransformPoint(q);
+                double at = std::fmod((double)d.StartDistance + p.x, ref.Length());
+                Point3 want = Expected(ref, at - p.x, p, true);
+                float tol = 2e-3f + 0.01f * std::sqrt(p.y * p.y + p.z * p.z);
+                ASSERT_LT((q - want).Length(), tol) << "run " << d.Index << " x " << p.x;
+            }
+        }
+    }
+}
+
 // On straight runs the image is exact, also before and beyond the run: the
 // joined corner and the open ends continue straight on (an open start at a
 // corner knot, whose handles sit on its point, along its first segment).
