@@ -243,6 +243,15 @@ public:
     int VertIndex(int vv) const { for (int i = 0; i < deg; ++i) if (tv[i] == vv) return i; return -1; }
 };
 
+// Copies an array leaving a little room to grow, so that the few faces and
+// vertices a slice of a copied mesh adds do not move the whole array.
+template <class T>
+inline void MNCopyWithRoom(std::vector<T>& dst, const std::vector<T>& src) {
+    dst.clear();
+    dst.reserve(src.size() + src.size() / 32 + 16);
+    dst.insert(dst.end(), src.begin(), src.end());
+}
+
 // One map channel: its own vertices and one map face per mesh face.
 class MNMap : public FlagUser {
     std::vector<UVVert> verts_;
@@ -252,9 +261,12 @@ public:
     int numv = 0, numf = 0;
 
     MNMap() = default;
-    MNMap(const MNMap& o) = default;
+    MNMap(const MNMap& o) : FlagUser(o) { MNCopyWithRoom(verts_, o.verts_); MNCopyWithRoom(faces_, o.faces_); sync(); }
     MNMap(MNMap&& o) noexcept : FlagUser(o), verts_(std::move(o.verts_)), faces_(std::move(o.faces_)) { sync(); o.verts_.clear(); o.faces_.clear(); o.sync(); }
-    MNMap& operator=(const MNMap& o) = default;
+    MNMap& operator=(const MNMap& o) {
+        if (this != &o) { FlagUser::operator=(o); MNCopyWithRoom(verts_, o.verts_); MNCopyWithRoom(faces_, o.faces_); sync(); }
+        return *this;
+    }
     MNMap& operator=(MNMap&& o) noexcept {
         if (this != &o) { FlagUser::operator=(o); verts_ = std::move(o.verts_); faces_ = std::move(o.faces_); sync(); o.verts_.clear(); o.faces_.clear(); o.sync(); }
         return *this;
@@ -423,6 +435,10 @@ public:
     void SyncCounts();
 
 private:
+    // Rebuilds the edges of the touched faces (and releases the edges they
+    // used, listed in oldEdges) while every other face keeps its edges.
+    void mendEdges(const std::vector<char>& touched, std::vector<int>& oldEdges);
+
     std::vector<MNVert> v_;
     std::vector<MNEdge> e_;
     std::vector<MNFace> f_;

@@ -167,8 +167,10 @@ MNMesh::MNMesh() = default;
 MNMesh::MNMesh(const Mesh& from) { SetFromTri(from); }
 
 MNMesh::MNMesh(const MNMesh& from)
-    : FlagUser(from), selLevel(from.selLevel), dispFlags(from.dispFlags),
-      v_(from.v_), e_(from.e_), f_(from.f_), m_(from.m_) {
+    : FlagUser(from), selLevel(from.selLevel), dispFlags(from.dispFlags), m_(from.m_) {
+    MNCopyWithRoom(v_, from.v_);
+    MNCopyWithRoom(e_, from.e_);
+    MNCopyWithRoom(f_, from.f_);
     SyncCounts();
 }
 

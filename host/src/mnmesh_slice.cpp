@@ -7,7 +7,9 @@
 // cut itself, so the surface stays closed). A face that crosses the plane
 // once becomes two faces joined along a new visible edge; a face that
 // crosses more than once (concave) is triangulated first.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include "mnmesh.h"
@@ -108,30 +110,29 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
         if (any) { SyncCounts(); FillInMesh(); }
     }
 
-    // One new vertex per crossing edge of a cut face.
-    std::vector<char> cut(f_.size(), 0);
-    std::vector<int> edgeVert(e_.size(), -1);
-    std::vector<double> edgeT(e_.size(), 0.0);
-    bool anyCut = false;
+    // One new vertex per crossing edge of a cut face (edges with the same
+    // two ends share it).
+    struct Cross { int vert; double tLo; };
+    std::unordered_map<uint64_t, Cross> crossings;
+    auto pairKey = [](int a, int b) { return a < b ? ((uint64_t)(uint32_t)a << 32) | (uint32_t)b : ((uint64_t)(uint32_t)b << 32) | (uint32_t)a; };
+    std::vector<int> cutFaces;
     for (size_t fi = 0; fi < f_.size(); ++fi) {
         const MNFace& f = f_[fi];
         if (!considered(f) || !crosses(f)) continue;
-        cut[fi] = 1;
-        anyCut = true;
+        cutFaces.push_back((int)fi);
         for (int i = 0; i < f.deg; ++i) {
-            int e = f.edg[i];
-            if (e < 0 || edgeVert[(size_t)e] >= 0) continue;
-            const MNEdge& E = e_[(size_t)e];
-            if (side[(size_t)E.v1] * side[(size_t)E.v2] >= 0) continue;
-            double d1 = dist[(size_t)E.v1], d2 = dist[(size_t)E.v2];
+            int a = f.vtx[i], b = f.vtx[(i + 1) % f.deg];
+            if (side[(size_t)a] * side[(size_t)b] >= 0) continue;
+            int lo = std::min(a, b), hi = std::max(a, b);
+            auto ins = crossings.emplace(pairKey(lo, hi), Cross{(int)v_.size(), 0.0});
+            if (!ins.second) continue;
+            double d1 = dist[(size_t)lo], d2 = dist[(size_t)hi];
             double t = d1 / (d1 - d2);
-            const Point3& a = v_[(size_t)E.v1].p;
-            const Point3& b = v_[(size_t)E.v2].p;
-            Point3 p((float)(a.x + t * ((double)b.x - a.x)), (float)(a.y + t * ((double)b.y - a.y)), (float)(a.z + t * ((double)b.z - a.z)));
-            edgeVert[(size_t)e] = (int)v_.size();
-            edgeT[(size_t)e] = t;
+            const Point3& pa = v_[(size_t)lo].p;
+            const Point3& pb = v_[(size_t)hi].p;
+            ins.first->second.tLo = t;
             MNVert nvx;
-            nvx.p = p;
+            nvx.p = Point3((float)(pa.x + t * ((double)pb.x - pa.x)), (float)(pa.y + t * ((double)pb.y - pa.y)), (float)(pa.z + t * ((double)pb.z - pa.z)));
             v_.push_back(nvx);
             side.push_back(0);
             dist.push_back(0);
@@ -139,43 +140,56 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
     }
     SyncCounts();
 
-    if (anyCut) {
+    // Faces whose loops change; the edges they used are rebuilt at the end.
+    std::vector<char> touched(f_.size(), 0);
+    std::vector<int> oldEdges;
+    auto touch = [&](size_t fi) {
+        if (fi >= touched.size()) touched.resize(fi + 1, 0);
+        if (touched[fi]) return;
+        touched[fi] = 1;
+        const MNFace& f = f_[fi];
+        for (int i = 0; i < f.deg; ++i) if (f.edg[i] >= 0) oldEdges.push_back(f.edg[i]);
+    };
+
+    if (!cutFaces.empty()) {
         // Insert the new vertices into every face along a split edge.
-        std::vector<char> touched(f_.size(), 0);
-        for (size_t e = 0; e < e_.size(); ++e) {
-            if (edgeVert[e] < 0) continue;
-            if (e_[e].f1 >= 0) touched[(size_t)e_[e].f1] = 1;
-            if (e_[e].f2 >= 0) touched[(size_t)e_[e].f2] = 1;
+        for (int fi : cutFaces) {
+            const MNFace& f = f_[(size_t)fi];
+            touch((size_t)fi);
+            for (int i = 0; i < f.deg; ++i) {
+                int e = f.edg[i];
+                if (e < 0 || !crossings.count(pairKey(f.vtx[i], f.vtx[(i + 1) % f.deg]))) continue;
+                if (e_[(size_t)e].f1 >= 0) touch((size_t)e_[(size_t)e].f1);
+                if (e_[(size_t)e].f2 >= 0) touch((size_t)e_[(size_t)e].f2);
+            }
         }
-        std::unordered_map<int, MapCut> mapCuts;
-        std::vector<int> nv, ne, nt;
+        std::unordered_map<uint64_t, MapCut> mapCuts;
+        std::vector<int> nv, nt;
         std::vector<char> nb;
-        for (size_t fi = 0; fi < f_.size(); ++fi) {
+        for (size_t fi = 0; fi < touched.size(); ++fi) {
             if (!touched[fi]) continue;
             MNFace& f = f_[fi];
             MNMapFace* tf = map && map->F((int)fi)->deg == f.deg ? map->F((int)fi) : nullptr;
-            nv.clear(); ne.clear(); nb.clear(); nt.clear();
+            nv.clear(); nb.clear(); nt.clear();
             for (int i = 0; i < f.deg; ++i) {
-                int e = f.edg[i];
-                nv.push_back(f.vtx[i]);
-                ne.push_back(-1);
+                const int a = f.vtx[i], b = f.vtx[(i + 1) % f.deg];
+                nv.push_back(a);
                 nb.push_back(f.GetEdgeVis(i));
                 if (tf) nt.push_back(tf->tv[i]);
-                if (e < 0 || edgeVert[(size_t)e] < 0) continue;
-                nv.push_back(edgeVert[(size_t)e]);
-                ne.push_back(-1);
+                auto it = crossings.find(pairKey(a, b));
+                if (it == crossings.end()) continue;
+                nv.push_back(it->second.vert);
                 nb.push_back(f.GetEdgeVis(i));
                 if (!tf) continue;
                 // Faces that share the edge's map vertices share the new one.
                 int ta = tf->tv[i], tb = tf->tv[(i + 1) % f.deg];
-                bool forward = f.vtx[i] == e_[(size_t)e].v1;
-                int t1 = forward ? ta : tb, t2 = forward ? tb : ta;
-                MapCut& mc = mapCuts[e];
+                int t1 = a < b ? ta : tb, t2 = a < b ? tb : ta;   // from the lower vertex
+                MapCut& mc = mapCuts[it->first];
                 int found = -1;
                 for (int k = 0; k < mc.n; ++k)
                     if (mc.lo[k] == t1 && mc.hi[k] == t2) found = mc.tv[k];
                 if (found < 0) {
-                    double t = edgeT[(size_t)e];
+                    double t = it->second.tLo;
                     UVVert u1 = *map->V(t1), u2 = *map->V(t2);
                     UVVert uv((float)(u1.x + t * ((double)u2.x - u1.x)), (float)(u1.y + t * ((double)u2.y - u1.y)), (float)(u1.z + t * ((double)u2.z - u1.z)));
                     found = map->NewVert(uv);
@@ -184,20 +198,19 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
                 nt.push_back(found);
             }
             const int d = (int)nv.size();
+            if (d == f.deg) continue;
             f.SetDeg(d);
             for (int i = 0; i < d; ++i) { f.vtx[i] = nv[(size_t)i]; f.edg[i] = -1; f.SetEdgeVis(i, nb[(size_t)i] != 0); }
             if (tf) tf->MakePoly(d, nt.data());
         }
 
         // Cut each crossing face into its front and back parts.
-        const size_t nf0 = f_.size();
         std::vector<int> pv, mv, pt, mt;
         std::vector<char> pb, mb;
-        for (size_t fi = 0; fi < nf0; ++fi) {
-            if (!cut[fi]) continue;
-            MNFace& f = f_[fi];
+        for (int fi : cutFaces) {
+            MNFace& f = f_[(size_t)fi];
             const int n = f.deg;
-            MNMapFace* tf = map && map->F((int)fi)->deg == n ? map->F((int)fi) : nullptr;
+            MNMapFace* tf = map && map->F(fi)->deg == n ? map->F(fi) : nullptr;
             auto cls = [&](int i) { return (int)side[(size_t)f.vtx[((i % n) + n) % n]]; };
             int m = 0;
             while (cls(m) >= 0) ++m;
@@ -223,14 +236,16 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
             std::unique_ptr<bool[]> pbuf(new bool[pb.size()]), mbuf(new bool[mb.size()]);
             for (size_t i = 0; i < pb.size(); ++i) pbuf[i] = pb[i] != 0;
             for (size_t i = 0; i < mb.size(); ++i) mbuf[i] = mb[i] != 0;
-            int back = NewFace((int)fi, (int)mv.size(), mv.data(), mbuf.get());
-            MNFace& ff = f_[fi];   // NewFace may have moved the faces
+            const bool filled = GetFlag(MN_MESH_FILLED_IN);
+            int back = NewFace(fi, (int)mv.size(), mv.data(), mbuf.get());
+            SetFlag(MN_MESH_FILLED_IN, filled);   // the edges are mended below
+            touch((size_t)back);
+            MNFace& ff = f_[(size_t)fi];   // NewFace may have moved the faces
             ff.MakePoly((int)pv.size(), pv.data(), pbuf.get());
             if (tf) {
-                map->F((int)fi)->MakePoly((int)pt.size(), pt.data());
+                map->F(fi)->MakePoly((int)pt.size(), pt.data());
                 map->F(back)->MakePoly((int)mt.size(), mt.data());
             }
-            cut.push_back(0);
         }
         SyncCounts();
     }
@@ -246,19 +261,19 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
         faceSide[fi] = (signed char)s;
     }
 
-    bool topoChanged = anyCut;
+    bool removed = false;
     if (remove) {
         std::vector<char> usedBefore(v_.size(), 0), usedAfter(v_.size(), 0);
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             MNFace& f = f_[fi];
             if (f.GetFlag(MN_DEAD)) continue;
             for (int i = 0; i < f.deg; ++i) usedBefore[(size_t)f.vtx[i]] = 1;
-            if (faceSide[fi] < 0) { f.SetFlag(MN_DEAD); topoChanged = true; continue; }
+            if (faceSide[fi] < 0) { touch(fi); f.SetFlag(MN_DEAD); removed = true; continue; }
             for (int i = 0; i < f.deg; ++i) usedAfter[(size_t)f.vtx[i]] = 1;
         }
         for (size_t i = 0; i < v_.size(); ++i) {
             if (usedAfter[i] || v_[i].GetFlag(MN_DEAD)) continue;
-            if (usedBefore[i] || (!flaggedFacesOnly && side[i] < 0)) { v_[i].SetFlag(MN_DEAD); topoChanged = true; }
+            if (usedBefore[i] || (!flaggedFacesOnly && side[i] < 0)) { v_[i].SetFlag(MN_DEAD); removed = true; }
         }
     } else if (split) {
         // Vertices on the plane used by considered faces of both sides get a
@@ -274,6 +289,13 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
         const size_t nv0 = v_.size();
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             if (faceSide[fi] >= 0) continue;
+            bool any = false;
+            for (int i = 0; i < f_[fi].deg && !any; ++i) {
+                size_t x = (size_t)f_[fi].vtx[i];
+                any = x < nv0 && use[x] == 3;
+            }
+            if (!any) continue;
+            touch(fi);
             MNFace& f = f_[fi];
             for (int i = 0; i < f.deg; ++i) {
                 size_t x = (size_t)f.vtx[i];
@@ -284,17 +306,15 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
                     v_.push_back(c);
                 }
                 f.vtx[i] = copyOf[x];
-                topoChanged = true;
             }
         }
+        SyncCounts();
     }
 
-    if (topoChanged) {
-        e_.clear();
-        SyncCounts();
-        CollapseDeadFaces();
-        CollapseDeadVerts();
-        FillInMesh();
+    if (!oldEdges.empty() || removed) {
+        if (GetFlag(MN_MESH_FILLED_IN)) mendEdges(touched, oldEdges);
+        else FillInMesh();
     }
+    if (removed) CollapseDeadStructs();
     return true;
 }

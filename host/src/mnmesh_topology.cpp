@@ -2,6 +2,7 @@
 // a single fan of faces (EliminateBadVerts).
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include "mnmesh.h"
 
 namespace {
@@ -149,4 +150,61 @@ bool MNMesh::EliminateBadVerts(DWORD flag) {
     if (changed) FillInMesh();
     SetFlag(MN_MESH_NO_BAD_VERTS);
     return changed;
+}
+
+void MNMesh::mendEdges(const std::vector<char>& touched, std::vector<int>& oldEdges) {
+    auto isTouched = [&](int f) { return f >= 0 && (size_t)f < touched.size() && touched[(size_t)f]; };
+    auto pairKey = [](int a, int b) { return a < b ? ((uint64_t)(uint32_t)a << 32) | (uint32_t)b : ((uint64_t)(uint32_t)b << 32) | (uint32_t)a; };
+    std::sort(oldEdges.begin(), oldEdges.end());
+    oldEdges.erase(std::unique(oldEdges.begin(), oldEdges.end()), oldEdges.end());
+
+    // Release the touched faces from their old edges; an edge left with an
+    // untouched face stays (directed as that face runs it), the rest free
+    // their slots.
+    std::vector<int> freeSlots;
+    std::unordered_map<uint64_t, std::vector<int>> open;
+    for (int ei : oldEdges) {
+        MNEdge& e = e_[(size_t)ei];
+        if (e.GetFlag(MN_DEAD)) continue;
+        if (isTouched(e.f1)) e.f1 = -1;
+        if (isTouched(e.f2)) e.f2 = -1;
+        if (e.f1 < 0 && e.f2 < 0) { e.Init(); e.SetFlag(MN_DEAD); freeSlots.push_back(ei); continue; }
+        if (e.f1 < 0) { e.f1 = e.f2; e.f2 = -1; }
+        const MNFace& f = f_[(size_t)e.f1];
+        int j = f.EdgeIndex(ei);
+        if (j >= 0) { e.v1 = f.vtx[j]; e.v2 = f.vtx[(j + 1) % f.deg]; e.SetFlag(MN_EDGE_INVIS, !f.GetEdgeVis(j)); }
+        if (e.f2 < 0) open[pairKey(e.v1, e.v2)].push_back(ei);
+    }
+
+    size_t nextFree = 0;
+    for (size_t fi = 0; fi < touched.size() && fi < f_.size(); ++fi) {
+        if (!touched[fi]) continue;
+        MNFace& f = f_[fi];
+        if (f.GetFlag(MN_DEAD)) continue;
+        for (int i = 0; i < f.deg; ++i) {
+            int a = f.vtx[i], b = f.vtx[(i + 1) % f.deg];
+            std::vector<int>& cands = open[pairKey(a, b)];
+            int found = -1;
+            for (size_t k = 0; k < cands.size(); ++k) {
+                MNEdge& e = e_[(size_t)cands[k]];
+                if (e.f2 < 0 && e.f1 != (int)fi) { found = cands[k]; cands.erase(cands.begin() + (long)k); break; }
+            }
+            if (found >= 0) {
+                MNEdge& e = e_[(size_t)found];
+                e.f2 = (int)fi;
+                if (f.GetEdgeVis(i)) e.ClearFlag(MN_EDGE_INVIS);
+            } else {
+                if (nextFree < freeSlots.size()) found = freeSlots[nextFree++];
+                else { found = (int)e_.size(); e_.emplace_back(); }
+                MNEdge& e = e_[(size_t)found];
+                e.Init();
+                e.v1 = a; e.v2 = b; e.f1 = (int)fi;
+                e.SetFlag(MN_EDGE_INVIS, !f.GetEdgeVis(i));
+                cands.push_back(found);
+            }
+            f.edg[i] = found;
+        }
+    }
+    SyncCounts();
+    SetFlag(MN_MESH_FILLED_IN);
 }

@@ -90,6 +90,7 @@ TEST(MNMeshConvert, PolygonsKeepTheSurfaceAndMergeQuads) {
         mm.FillInMesh();
         mm.EliminateBadVerts();
         mm.MakePolyMesh();
+        EXPECT_EQ(edgeProblems(mm), "");
         Mesh out;
         mm.OutToTri(out);
         expectSameSurface(in, out, false);
@@ -170,6 +171,7 @@ TEST(MNMeshConvert, BadVertsAreSplitIntoFans) {
     MNMesh mm(m);
     mm.FillInMesh();
     EXPECT_TRUE(mm.EliminateBadVerts());
+    EXPECT_EQ(edgeProblems(mm), "");
     EXPECT_NE(mm.F(0)->vtx[0], mm.F(1)->vtx[0]);
     EXPECT_EQ(mm.P(mm.F(0)->vtx[0]), mm.P(mm.F(1)->vtx[0]));
     EXPECT_TRUE(mm.V(5)->GetFlag(MN_DEAD));
@@ -331,6 +333,7 @@ TEST(MNMeshConvert, CollinearVertsGoUnlessTheTextureBends) {
         ASSERT_EQ(mm.M(1)->numf, 1);
         mm.FillInMesh();
         mm.MakePolyMesh(0, TRUE);
+        EXPECT_EQ(edgeProblems(mm), "");
         EXPECT_EQ(mm.numf, 1);
         EXPECT_EQ(mm.F(0)->deg, bend ? 5 : 4);
         EXPECT_NEAR(polyArea(mm), 2.0, 1e-6);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 #include "mesh.h"
 #include "mnmesh.h"
@@ -222,6 +223,45 @@ inline bool allFinite(const Mesh& m) {
     for (int i = 0; i < m.numTVerts; ++i)
         if (!std::isfinite(m.tVerts[i].x) || !std::isfinite(m.tVerts[i].y)) return false;
     return true;
+}
+
+// Checks that the mesh's edges are those FillInMesh would build from its
+// faces: every corner's edge joins its two vertices and lists the face,
+// every live edge is used by the faces it lists, and the live edge and
+// border counts match a fresh build. Answers an empty string when sound.
+inline std::string edgeProblems(const MNMesh& mm) {
+    if (!mm.GetFlag(MN_MESH_FILLED_IN)) return "not filled in";
+    std::vector<int> uses((size_t)mm.nume, 0);
+    for (int f = 0; f < mm.numf; ++f) {
+        const MNFace* F = mm.F(f);
+        if (F->GetFlag(MN_DEAD)) continue;
+        for (int k = 0; k < F->deg; ++k) {
+            int e = F->edg[k];
+            if (e < 0 || e >= mm.nume) return "face " + std::to_string(f) + " has no edge at corner " + std::to_string(k);
+            const MNEdge* E = mm.E(e);
+            int a = F->vtx[k], b = F->vtx[(k + 1) % F->deg];
+            if (E->GetFlag(MN_DEAD)) return "face " + std::to_string(f) + " uses a dead edge";
+            if (!((E->v1 == a && E->v2 == b) || (E->v1 == b && E->v2 == a))) return "edge " + std::to_string(e) + " joins other vertices";
+            if (E->f1 != f && E->f2 != f) return "edge " + std::to_string(e) + " does not list face " + std::to_string(f);
+            ++uses[(size_t)e];
+        }
+    }
+    int live = 0, borders = 0;
+    for (int e = 0; e < mm.nume; ++e) {
+        const MNEdge* E = mm.E(e);
+        if (E->GetFlag(MN_DEAD)) continue;
+        ++live;
+        borders += E->f2 < 0;
+        if (uses[(size_t)e] != (E->f2 < 0 ? 1 : 2)) return "edge " + std::to_string(e) + " is used " + std::to_string(uses[(size_t)e]) + " times";
+        if (E->f1 < 0) return "edge " + std::to_string(e) + " has no face";
+    }
+    MNMesh fresh(mm);
+    fresh.FillInMesh();
+    int freshBorders = 0;
+    for (int e = 0; e < fresh.nume; ++e) freshBorders += fresh.E(e)->f2 < 0;
+    if (live != fresh.nume) return "edge count " + std::to_string(live) + ", fresh " + std::to_string(fresh.nume);
+    if (borders != freshBorders) return "border count " + std::to_string(borders) + ", fresh " + std::to_string(freshBorders);
+    return "";
 }
 
 }  // namespace mnfix

@@ -78,6 +78,7 @@ TEST(MNMeshSlice, RemoveKeepsTheFrontAndItsArea) {
             Mesh src = c.make();
             MNMesh mm = poly(src);
             ASSERT_TRUE(mm.Slice(c.n, c.off, c.thresh, split, true));
+            EXPECT_EQ(edgeProblems(mm), "");
             Box3 bb = const_cast<Mesh&>(src).getBoundingBox();
             const double scale = (bb.pmax - bb.pmin).Length();
             std::set<std::tuple<float, float, float>> kept;
@@ -120,6 +121,7 @@ TEST(MNMeshSlice, CutWithoutSplitOrRemoveOnlyAddsTheEdgeLoop) {
         for (int i = 0; i < nv0; ++i) before.push_back(mm.P(i));
         const double area0 = polyArea(mm);
         ASSERT_TRUE(mm.Slice(c.n, c.off, c.thresh, false, false));
+        EXPECT_EQ(edgeProblems(mm), "");
         // A face crossed more than once is triangulated first, and its inner
         // diagonals may cross too; convex faces get exactly one vertex per
         // crossing edge. Every new vertex lies on the plane.
@@ -156,6 +158,7 @@ TEST(MNMeshSlice, ParallelCutsMakeEqualSectionsAndKeepTextureCoordinates) {
         Mesh src = grid(5, 2, 10, 2, [](float x, float) { return 0.1f * x; });
         MNMesh mm = poly(src);
         for (int i = 1; i <= n; ++i) ASSERT_TRUE(mm.Slice(Point3(1, 0, 0), 10.0f * i / (n + 1), 0.0f, false, false));
+        EXPECT_EQ(edgeProblems(mm), "");
         std::set<int> sections;
         for (int f = 0; f < mm.numf; ++f) {
             const MNFace* F = mm.F(f);
@@ -214,6 +217,8 @@ TEST(MNMeshSlice, SplitHalvesAddUpAndEachSideIsClosedExceptAlongTheCut) {
         // Split without removal: the area stays, the sides share no vertex,
         // and every open edge lies on the cut.
         ASSERT_TRUE(both.Slice(n, off, 1e-4f, true, false));
+        EXPECT_EQ(edgeProblems(both), "");
+        EXPECT_EQ(edgeProblems(front), "");
         EXPECT_NEAR(polyArea(both), meshArea(src), 1e-5 * meshArea(src));
         Mesh out;
         both.OutToTri(out);
@@ -254,6 +259,7 @@ TEST(MNMeshSlice, FlaggedFacesOnlyCutsThoseAndKeepsTheRestClosed) {
         for (int f = 0; f < mm.numf; ++f)
             if (mm.F(f)->material == 1) mm.F(f)->SetFlag(flag);
         ASSERT_TRUE(mm.Slice(Point3(1, 0, 0), 1.0f, 1e-4f, remove, remove, true, flag));
+        EXPECT_EQ(edgeProblems(mm), "");
         int flagged = 0, deg5 = 0;
         for (int f = 0; f < mm.numf; ++f) {
             flagged += mm.F(f)->GetFlag(flag);

@@ -64,6 +64,7 @@ TEST(MNMeshWeld, JoinsExactlyTheFlaggedBorderVertsWithinTheThreshold) {
         for (int i = 0; i < mm.numv; ++i) before.push_back(mm.P(i));
         bool welded = mm.WeldBorderVerts(c.thresh, 0x1000001);
         EXPECT_EQ(welded, c.welds > 0);
+        EXPECT_EQ(edgeProblems(mm), "");
         EXPECT_EQ(liveVerts(mm), 16 - c.welds);
         for (int i = 0; i < mm.numv; ++i) {
             if (mm.V(i)->GetFlag(MN_DEAD)) continue;
@@ -126,7 +127,9 @@ TEST(MNMeshWeld, StripOfTilesWeldsIntoOneSurface) {
         strip.V(i)->SetFlag(0x1000001, x > 1e-3f && std::fabs(x - k) <= 1e-3f);
     }
     ASSERT_TRUE(strip.WeldBorderVerts(1e-3f, 0x1000001));
+    EXPECT_EQ(edgeProblems(strip), "");
     strip.CollapseDeadStructs();
+    EXPECT_EQ(edgeProblems(strip), "");
     strip.InvalidateTopoCache();
     strip.FillInMesh();
     Mesh whole = flatGrid(4 * tiles, 2, (float)tiles, 1);
