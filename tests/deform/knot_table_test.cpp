@@ -2,6 +2,7 @@
 // per-spline lists and the runs between given knots.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 
 #include "build/path_knots.h"
 #include "deform/knot_table.h"
@@ -263,6 +264,50 @@ TEST(KnotTable, KnotsKeepTheirParameterBetweenParallelOutlines) {
             AdjustKnotToOffset(&own, &linked, c.w, &k, false, false);
             EXPECT_NEAR(k.SegmentPos / own.GetSpline(0)->SegmentLength(0), u, 2e-3f);
             EXPECT_NEAR(k.SegmentLength, own.GetSpline(0)->SegmentLength(0), 1e-5f);
+        }
+    }
+}
+
+// A row at another sideways offset than the row it is linked to: the gap
+// pair around the linked row's copy lands where that copy stands, seen from
+// this row's outline.
+TEST(KnotTable, LinkedKnotsMoveOntoThisRowsOutline) {
+    struct Case { const char* name; Spline3D path; } cases[] = {
+        {"straight", fixtures::OpenLine(20)},
+        {"circle", fixtures::Circle(10)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BezierShape shape = fixtures::ShapeOf({c.path});
+        QN_SplinePath linkedRow;
+        linkedRow.Build(0, &shape, Settings(0, 0, 1));  // outline at 1 from the path
+        BezierShape& linkedShape = linkedRow.WorkShape;
+        Spline3D* ls = linkedShape.GetSpline(0);
+        const float pos = 0.35f * ls->SegmentLength(0);
+        Tab<QN_Knot> knots;
+        knots.AppendCopy(KnotAt(linkedShape, 0, 0, pos, pos));
+        QN_RowSettings s = Given(&knots, 4);
+        s.Offset = Point3(0, 3, 0);  // this row's outline at 3
+        s.LinkedOffset = Point3(0, 1, 0);
+        s.LinkedShape = &linkedShape;
+        s.LinkedFittedLength = 2;
+        QN_SplinePath path;
+        path.Build(0, &shape, s);
+        ASSERT_EQ(path.KnotTable.Count(), 2);
+        Spline3D* own = path.WorkShape.GetSpline(0);
+        for (int i = 0; i < 2; ++i) {
+            const QN_Knot& k = path.KnotTable[i];
+            // Where the linked copy's edge stands on the linked outline...
+            Point3 there = ls->InterpBezier3D(0, (pos + (i == 0 ? -1.0f : 1.0f)) / ls->SegmentLength(0), PARAM_NORMALIZED);
+            Point3 here = own->InterpBezier3D(k.SegmentIndex, k.SegmentPos / k.SegmentLength, PARAM_NORMALIZED);
+            // ...and its knot on this outline: 2 further to the left, square
+            // to the path (from the centre of the circle, along the radius).
+            EXPECT_NEAR((here - there).Length(), 2.0f, 2e-2f) << i;
+            EXPECT_TRUE(here.Equals(k.Knot.Knot(), 1e-3f));
+            if (std::string(c.name) == "circle")
+                EXPECT_NEAR(((here.Normalize()) ^ (there.Normalize())).Length(), 0.0f, 2e-3f);
+            else
+                EXPECT_NEAR(here.x, there.x, 1e-3f);
         }
     }
 }
