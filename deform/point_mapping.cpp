@@ -22,7 +22,7 @@ inline Point3 Direction(const Point3& d, const Point3& fallback) {
 }  // namespace
 
 void QN_SegmentDeformer::TransformPoint(Point3& p) const {
-    if (SegmentRanges.Count() == 0 || !Spline || Spline->KnotCount() == 0) return;
+    if (SegmentRanges.Count() == 0 || KnotRanges.Count() == 0 || !Spline || Spline->KnotCount() == 0) return;
     const Spline3D* s = Spline;
     const float x = p.x;
     const QN_Interval& r0 = SegmentRanges[0];
@@ -55,7 +55,7 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
             T = Direction(s->TangentBezier3D(seg0, t0, kNorm), s->TangentCurve3D(v, kNorm));
             P = s->InterpBezier3D(seg0, t0, kNorm);
         } else {
-            const int k = KnotRanges.Count() ? KnotRanges[0].First : seg0;
+            const int k = KnotRanges[0].First;
             const Point3 K = s->GetKnotPoint(k);
             const Point3 chord = s->InterpBezier3D(k, 0.01f, kNorm) - K;
             const Point3 along = s->TangentBezier3D(k, 0.0f, kNorm);
