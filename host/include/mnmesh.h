@@ -157,20 +157,21 @@ private:
 // the edges that follow each vertex (filled in by MNMesh::FillInMesh), and
 // the visibility of those edges.
 class MNFace : public FlagUser {
+public:
+    int deg = 0;
+    DWORD smGroup = 0;
+    int track = -1;
+    MtlID material = 0;
+    int* vtx = nullptr;      // deg vertex indices
+    int* edg = nullptr;      // edg[i] joins vtx[i] and vtx[(i + 1) % deg]
+private:
     MNIndexLoop<3, 4> loop_;   // lanes: vertices, edges, corner bits
     void bind() { vtx = loop_.Lane(0); edg = loop_.Lane(1); }
 public:
-    int deg = 0;
-    int* vtx = nullptr;      // deg vertex indices
-    int* edg = nullptr;      // edg[i] joins vtx[i] and vtx[(i+1) % deg]
-    DWORD smGroup = 0;
-    MtlID material = 0;
-    int track = -1;
-
     MNFace() { bind(); }
     explicit MNFace(int d) { bind(); SetDeg(d); }
-    MNFace(const MNFace& o) : FlagUser(o), loop_(o.loop_), deg(o.deg), smGroup(o.smGroup), material(o.material), track(o.track) { bind(); }
-    MNFace(MNFace&& o) noexcept : FlagUser(o), loop_(std::move(o.loop_)), deg(o.deg), smGroup(o.smGroup), material(o.material), track(o.track) {
+    MNFace(const MNFace& o) : FlagUser(o), deg(o.deg), smGroup(o.smGroup), track(o.track), material(o.material), loop_(o.loop_) { bind(); }
+    MNFace(MNFace&& o) noexcept : FlagUser(o), deg(o.deg), smGroup(o.smGroup), track(o.track), material(o.material), loop_(std::move(o.loop_)) {
         bind(); o.bind(); o.deg = 0;
     }
     MNFace& operator=(const MNFace& o) {

@@ -71,37 +71,59 @@ const Cut kCuts[] = {
     {"sphere", [] { return jitterSphere(3); }, Point3(0.2f, -0.5f, 1).Normalize(), 1.1f, 1e-4f},
 };
 
+// Slices src (as a polygon mesh) with removal and checks what is left
+// against the clip of the source triangles.
+void expectFrontKept(const Mesh& src, Point3 n, float off, float thresh, bool split) {
+    MNMesh mm = poly(src);
+    ASSERT_TRUE(mm.Slice(n, off, thresh, split, true));
+    EXPECT_EQ(edgeProblems(mm), "");
+    Box3 bb = const_cast<Mesh&>(src).getBoundingBox();
+    const double scale = (bb.pmax - bb.pmin).Length();
+    std::set<std::tuple<float, float, float>> kept;
+    for (int i = 0; i < mm.numv; ++i) {
+        ASSERT_FALSE(mm.V(i)->GetFlag(MN_DEAD));
+        EXPECT_GE(signedDist(mm.P(i), n, off), -thresh - 1e-6 * scale) << "vertex " << i;
+        kept.insert({mm.P(i).x, mm.P(i).y, mm.P(i).z});
+    }
+    for (int i = 0; i < src.numVerts; ++i)
+        if (signedDist(src.verts[i], n, off) > thresh) {
+            EXPECT_TRUE(kept.count({src.verts[i].x, src.verts[i].y, src.verts[i].z})) << "front vertex " << i << " lost";
+        }
+    const double want = areaInFront(src, n, off);
+    EXPECT_NEAR(polyArea(mm), want, 1e-5 * meshArea(src));
+    Mesh out;
+    mm.OutToTri(out);
+    EXPECT_NEAR(meshArea(out), want, 1e-5 * meshArea(src));
+    auto got = areaByMaterial(out);
+    for (auto& [id, a] : areaByMaterial(src)) {
+        (void)a;
+        EXPECT_NEAR(got[id], areaInFront(src, n, off, id), 1e-5 * meshArea(src)) << "material " << id;
+    }
+    EXPECT_TRUE(allFinite(out));
+}
+
 TEST(MNMeshSlice, RemoveKeepsTheFrontAndItsArea) {
     for (const auto& c : kCuts) {
         for (bool split : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (split ? " split" : ""));
-            Mesh src = c.make();
-            MNMesh mm = poly(src);
-            ASSERT_TRUE(mm.Slice(c.n, c.off, c.thresh, split, true));
-            EXPECT_EQ(edgeProblems(mm), "");
-            Box3 bb = const_cast<Mesh&>(src).getBoundingBox();
-            const double scale = (bb.pmax - bb.pmin).Length();
-            std::set<std::tuple<float, float, float>> kept;
-            for (int i = 0; i < mm.numv; ++i) {
-                ASSERT_FALSE(mm.V(i)->GetFlag(MN_DEAD));
-                EXPECT_GE(signedDist(mm.P(i), c.n, c.off), -c.thresh - 1e-6 * scale) << "vertex " << i;
-                kept.insert({mm.P(i).x, mm.P(i).y, mm.P(i).z});
-            }
-            for (int i = 0; i < src.numVerts; ++i)
-                if (signedDist(src.verts[i], c.n, c.off) > c.thresh) {
-                    EXPECT_TRUE(kept.count({src.verts[i].x, src.verts[i].y, src.verts[i].z})) << "front vertex " << i << " lost";
-                }
-            const double want = areaInFront(src, c.n, c.off);
-            EXPECT_NEAR(polyArea(mm), want, 1e-5 * meshArea(src));
-            Mesh out;
-            mm.OutToTri(out);
-            EXPECT_NEAR(meshArea(out), want, 1e-5 * meshArea(src));
-            for (auto& [id, a] : areaByMaterial(src)) {
-                (void)a;
-                EXPECT_NEAR(areaByMaterial(out)[id], areaInFront(src, c.n, c.off, id), 1e-5 * meshArea(src)) << "material " << id;
-            }
-            EXPECT_TRUE(allFinite(out));
+            expectFrontKept(c.make(), c.n, c.off, c.thresh, split);
         }
+    }
+}
+
+TEST(MNMeshSlice, RemoveOnRandomMeshesAndPlanes) {
+    // Seeded jittered spheres and wavy grids, planes through random points
+    // and through vertices.
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int k = 0; k < 24; ++k) {
+        SCOPED_TRACE(k);
+        Mesh src = k % 2 ? jitterSphere((unsigned)k, 4 + k % 5, 5 + k % 7)
+                         : grid(3 + k % 4, 2 + k % 3, 5, 3, [k](float x, float y) { return 0.5f * std::sin(x * (1 + k % 3) + y); });
+        Point3 n = Point3(u(rng), u(rng), u(rng)).Normalize();
+        if (n == Point3()) n = Point3(1, 0, 0);
+        float off = (k % 3 == 0) ? n % src.verts[(size_t)k % src.numVerts] : n % (const_cast<Mesh&>(src).getBoundingBox().Center() + Point3(u(rng), u(rng), u(rng)));
+        expectFrontKept(src, n, off, (k % 4) ? 1e-4f : 0.0f, k % 5 == 0);
     }
 }
 
