@@ -202,6 +202,10 @@ bool ParamBlockDesc2::ParseTag(ParamDef& d, int tag, Cursor& c) {
         d.has_ms_default = true;
         return true;
     case p_range:
+        if (KindOf(d.type) == K_STR || KindOf(d.type) == K_REF) {
+            Error(where + "p_range has no meaning for strings and references");
+            return false;
+        }
         if (!ReadTypedValue(d, 2, c) || !ReadTypedValue(d, 3, c)) {
             Error(where + "p_range needs two values of the parameter's type");
             return false;

@@ -23,27 +23,16 @@ NodePtr MakeNode(const wchar_t* name) {
     return n;
 }
 
-class ParamBlock2Test : public ::testing::Test {
+class ParamBlock2Test : public BlockTest {
 protected:
-    void SetUp() override {
-        theHold.Reset();
-        AnimateOff();
-        pb = NewBlock();
-    }
-    void TearDown() override {
-        theHold.Reset();
-        AnimateOff();
-        if (pb) FreeBlock(pb);
-    }
     std::vector<Call>& calls() { return Accessor().calls; }
-    IParamBlock2* pb = nullptr;
 };
 
 TEST_F(ParamBlock2Test, NewBlockHoldsTheDeclaredDefaults) {
     EXPECT_FLOAT_EQ(pb->GetFloat(pt_length), 2.5f);
     EXPECT_EQ(pb->GetInt(pt_count), 100);
     EXPECT_EQ(pb->GetInt(pt_flag), TRUE);
-    EXPECT_EQ(pb->GetColor(pt_color), Color(1, 0, 0));
+    EXPECT_EQ(pb->GetColor(pt_color), Color(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(pb->GetAColor(pt_fcolor) == AColor(0.0f, 0.5f, 1.0f, 0.25f));
     EXPECT_STREQ(pb->GetStr(pt_label), L"hello");
     EXPECT_EQ(pb->GetINode(pt_surface), nullptr);
@@ -248,8 +237,8 @@ TEST(ParamBlock2Reentry, AccessorsMayWriteTheBlockDuringCallbacks) {
     ParamBlockDesc2 d(1, _T("re"), 0, &cd, 0,
                       1, _T("a"), TYPE_INT, 0, 0, p_accessor, &acc, p_end,
                       2, _T("b"), TYPE_INT, 0, 0, p_accessor, &acc, p_end,
-                      3, _T("c"), TYPE_FLOAT_TAB, 0, 0, p_accessor, &acc, p_end,
-                      4, _T("d"), TYPE_INT_TAB, 0, 0, p_default, 9, p_end,
+                      3, _T("c"), TYPE_FLOAT_TAB, 0, 0, 0, p_accessor, &acc, p_end,
+                      4, _T("d"), TYPE_INT_TAB, 0, 0, 0, p_default, 9, p_end,
                       p_end);
     ASSERT_TRUE(d.Errors().empty());
     IParamBlock2* pb = CreateParameterBlock2(&d, nullptr);
@@ -272,17 +261,17 @@ TEST_F(ParamBlock2Test, DeletedNodeIsNulledInPlaceBeforeTheAccessorHears) {
     EXPECT_TRUE(b->DependsOn(pb));
     calls().clear();
     b.reset();  // deleting the node
-    // The table entry first, then the scalar.
+    // In declaration order: the scalar, then the table entry.
     ASSERT_EQ(calls().size(), 2u);
-    EXPECT_EQ(calls()[0].what, "tab");
-    EXPECT_EQ(calls()[0].code, tab_ref_deleted);
-    EXPECT_EQ(calls()[0].tabIndex, 1);
-    EXPECT_EQ(calls()[0].count, 1);
-    EXPECT_EQ(calls()[0].countNow, 3);          // nothing moved
-    EXPECT_EQ(calls()[0].entryNow, nullptr);    // the entry is already null
-    EXPECT_EQ(calls()[1].what, "set");
-    EXPECT_EQ(calls()[1].id, pt_surface);
-    EXPECT_EQ(calls()[1].r, nullptr);
+    EXPECT_EQ(calls()[0].what, "set");
+    EXPECT_EQ(calls()[0].id, pt_surface);
+    EXPECT_EQ(calls()[0].r, nullptr);
+    EXPECT_EQ(calls()[1].what, "tab");
+    EXPECT_EQ(calls()[1].code, tab_ref_deleted);
+    EXPECT_EQ(calls()[1].tabIndex, 1);
+    EXPECT_EQ(calls()[1].count, 1);
+    EXPECT_EQ(calls()[1].countNow, 3);          // nothing moved
+    EXPECT_EQ(calls()[1].entryNow, nullptr);    // the entry is already null
     EXPECT_EQ(pb->GetINode(pt_nodes, 0, 0), a.get());
     EXPECT_EQ(pb->GetINode(pt_nodes, 0, 1), nullptr);
     EXPECT_EQ(pb->GetINode(pt_nodes, 0, 2), c.get());

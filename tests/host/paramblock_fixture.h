@@ -3,9 +3,12 @@
 // moment), a validator, a dependent that counts the block's messages, and a
 // small declaration with every type and tag.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "hold.h"
 #include "inode.h"
 #include "iparamb2.h"
 
@@ -104,7 +107,7 @@ public:
     ReferenceTarget* ref = nullptr;
     int changes = 0, counts = 0;
     explicit Watcher(ReferenceTarget* t) { ReplaceReference(0, t); }
-    ~Watcher() override { DeleteAllRefsFromMe(); }
+    ~Watcher() override { ReplaceReference(0, nullptr, FALSE); }  // leaves the block alive
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return ref; }
     void SetReference(int, RefTargetHandle t) override { ref = t; }
@@ -244,5 +247,22 @@ inline void FreeBlock(IParamBlock2* pb) {
     if (Accessor().pb == pb) Accessor().pb = nullptr;
     pb->DeleteMe();
 }
+
+// A fresh block of the test declaration per test, with undo history and
+// animate mode cleared around it.
+class BlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        theHold.Reset();
+        AnimateOff();
+        pb = NewBlock();
+    }
+    void TearDown() override {
+        theHold.Reset();
+        AnimateOff();
+        if (pb) FreeBlock(pb);
+    }
+    IParamBlock2* pb = nullptr;
+};
 
 }  // namespace pbtest
