@@ -361,7 +361,24 @@ public:
     void ClearVFlags(DWORD fl);
     void ClearEFlags(DWORD fl);
     void ClearFFlags(DWORD fl);
-    // Number of live vertices (or faces) with any of the flags.
+    // Selections and flag sets as bit arrays sized to the vertex or face
+    // count. getVerticesByFlag/getFacesByFlag set the bits of the live
+    // components whose flags under fmask (fmask 0: under flags) equal flags.
+    bool getVertexSel(BitArray& vsel) const;
+    bool getFaceSel(BitArray& fsel) const;
+    void VertexSelect(const BitArray& vsel);
+    void FaceSelect(const BitArray& fsel);
+    bool getVerticesByFlag(BitArray& vset, DWORD flags, DWORD fmask = 0) const;
+    bool getFacesByFlag(BitArray& fset, DWORD flags, DWORD fmask = 0) const;
+    // Deletes the faces with any of deathflags and the vertices only they
+    // used, then collapses the dead structures.
+    void DeleteFlaggedFaces(DWORD deathflags);
+    // Splits every polygon into triangles (polygon-internal edges invisible).
+    void Triangulate();
+
+    // Sets flTo on the components of level slTo whose neighbours of level
+    // slFrom carry flFrom (all of them with ampersand, else any); answers
+    // how many were set.
     int PropegateComponentFlags(int slTo, DWORD flTo, int slFrom, DWORD flFrom, bool ampersand = false, bool set = true);
 
     // Conversion from and to the triangle mesh. SetFromTri replaces the

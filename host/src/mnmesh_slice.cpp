@@ -83,31 +83,10 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
         const int nf0 = numf;
         for (int fi = 0; fi < nf0; ++fi) {
             if (!considered(f_[(size_t)fi]) || !crosses(f_[(size_t)fi]) || cutsOnce(f_[(size_t)fi], side)) continue;
-            const MNFace orig = f_[(size_t)fi];
-            MNMapFace origT;
-            if (map) origT = *map->F(fi);
-            corners.clear();
-            tri.TriangulateFace(orig, v_.data(), corners);
-            for (size_t k = 0; k + 2 < corners.size(); k += 3) {
-                int c[3] = {corners[k], corners[k + 1], corners[k + 2]};
-                int vv[3], tt[3];
-                bool vis[3];
-                for (int j = 0; j < 3; ++j) {
-                    vv[j] = orig.vtx[c[j]];
-                    tt[j] = map && origT.deg == orig.deg ? origT.tv[c[j]] : 0;
-                    vis[j] = c[(j + 1) % 3] == (c[j] + 1) % orig.deg && orig.GetEdgeVis(c[j]);
-                }
-                int target = fi;
-                if (k == 0) {
-                    f_[(size_t)fi].MakePoly(3, vv, vis);
-                } else {
-                    target = NewFace(fi, 3, vv, vis);
-                }
-                if (map) map->F(target)->MakePoly(3, tt);
-            }
+            MNSplitFaceIntoTriangles(*this, fi, tri, corners);
             any = true;
         }
-        if (any) { SyncCounts(); FillInMesh(); }
+        if (any) FillInMesh();
     }
 
     // One new vertex per crossing edge of a cut face (edges with the same

@@ -111,3 +111,28 @@ void MNPolyTriangulator::Triangulate(const Point3* p, int deg, std::vector<int>&
     tris.push_back(ring[1]);
     tris.push_back(ring[2]);
 }
+
+void MNSplitFaceIntoTriangles(MNMesh& mm, int fi, MNPolyTriangulator& tri, std::vector<int>& corners) {
+    if (fi < 0 || fi >= mm.numf || mm.F(fi)->deg <= 3) return;
+    MNMap* map = mm.MapActive(1) && mm.M(1)->numf == mm.numf ? mm.M(1) : nullptr;
+    const MNFace orig = *mm.F(fi);
+    MNMapFace origT;
+    if (map) origT = *map->F(fi);
+    const bool mapOk = map && origT.deg == orig.deg;
+    corners.clear();
+    tri.TriangulateFace(orig, mm.VertArray().data(), corners);
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        int c[3] = {corners[k], corners[k + 1], corners[k + 2]};
+        int vv[3], tt[3];
+        bool vis[3];
+        for (int j = 0; j < 3; ++j) {
+            vv[j] = orig.vtx[c[j]];
+            tt[j] = mapOk ? origT.tv[c[j]] : 0;
+            vis[j] = c[(j + 1) % 3] == (c[j] + 1) % orig.deg && orig.GetEdgeVis(c[j]);
+        }
+        int target = fi;
+        if (k == 0) mm.F(fi)->MakePoly(3, vv, vis);
+        else target = mm.NewFace(fi, 3, vv, vis);
+        if (map) map->F(target)->MakePoly(3, tt);
+    }
+}

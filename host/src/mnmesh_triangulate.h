@@ -4,6 +4,7 @@
 #include "point3.h"
 
 class MNFace;
+class MNMesh;
 class MNVert;
 
 // Scratch buffers reused across polygons so that converting a large mesh
@@ -24,3 +25,9 @@ private:
 
 // Newell normal of a polygon (length = twice its area when planar).
 Point3 MNPolygonNormal(const Point3* p, int deg);
+
+// Replaces face fi of mm by its triangles (the first keeps index fi, the
+// others are appended with its flags, material and smoothing group; map
+// channel 1 follows; polygon-internal edges are invisible). The mesh's
+// edges must be rebuilt afterwards.
+void MNSplitFaceIntoTriangles(MNMesh& mm, int fi, MNPolyTriangulator& tri, std::vector<int>& scratch);

@@ -343,4 +343,42 @@ TEST(MNMeshConvert, CollinearVertsGoUnlessTheTextureBends) {
     }
 }
 
+TEST(MNMeshStorage, FlagSetsDeletionAndTriangulation) {
+    Mesh src = box(Point3(0, 0, 0), Point3(1, 1, 1));
+    MNMesh mm(src);
+    mm.FillInMesh();
+    mm.MakePolyMesh();
+    ASSERT_EQ(mm.numf, 6);
+    // The sides at the low corner: -Z, -Y, -X (materials 0, 2, 4).
+    for (int f = 0; f < mm.numf; ++f) mm.F(f)->SetFlag(MN_USER, mm.F(f)->material % 2 == 0);
+    BitArray fs;
+    EXPECT_TRUE(mm.getFacesByFlag(fs, MN_USER));
+    EXPECT_EQ(fs.NumberSet(), 3);
+    BitArray vs(mm.numv);
+    vs.Set(2);
+    vs.Set(5);
+    mm.VertexSelect(vs);
+    BitArray back;
+    EXPECT_TRUE(mm.getVertexSel(back));
+    EXPECT_EQ(back, vs);
+
+    MNMesh tri = mm;
+    tri.Triangulate();
+    EXPECT_EQ(tri.numf, 12);
+    EXPECT_EQ(edgeProblems(tri), "");
+    Mesh out;
+    tri.OutToTri(out);
+    EXPECT_NEAR(meshArea(out), 6.0, 1e-6);
+    int visible = 0;
+    for (int e = 0; e < tri.nume; ++e) visible += !tri.E(e)->GetFlag(MN_EDGE_INVIS);
+    EXPECT_EQ(visible, 12);
+
+    mm.DeleteFlaggedFaces(MN_USER);
+    EXPECT_EQ(mm.numf, 3);
+    EXPECT_EQ(mm.numv, 7);   // the low corner was used by the deleted sides only
+    EXPECT_EQ(edgeProblems(mm), "");
+    EXPECT_NEAR(polyArea(mm), 3.0, 1e-6);
+    for (int v = 0; v < mm.numv; ++v) EXPECT_NE(mm.P(v), Point3(0, 0, 0));
+}
+
 }  // namespace
