@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hold.h"
+#include "imtl.h"
 #include "inode.h"
 
 using namespace pb2;
@@ -854,18 +855,41 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, INode*& v, Interval& valid,
     v = static_cast<INode*>(r);
     return TRUE;
 }
-int IParamBlock2::Append(ParamID id, int num, INode* const* el, int allocExtra) {
+namespace {
+// Typed target arrays as the block's ReferenceTarget arrays.
+template <class T>
+std::vector<ReferenceTarget*> AsTargets(int num, T* const* el) {
     std::vector<ReferenceTarget*> r;
     for (int k = 0; el && k < num; ++k) r.push_back(el[k]);
-    return Append(id, num, el ? r.data() : nullptr, allocExtra);
+    return r;
+}
+}  // namespace
+
+int IParamBlock2::Append(ParamID id, int num, INode* const* el, int allocExtra) {
+    return Append(id, num, el ? AsTargets(num, el).data() : nullptr, allocExtra);
 }
 int IParamBlock2::Insert(ParamID id, int start, int num, INode* const* el) {
-    std::vector<ReferenceTarget*> r;
-    for (int k = 0; el && k < num; ++k) r.push_back(el[k]);
-    return Insert(id, start, num, el ? r.data() : nullptr);
+    return Insert(id, start, num, el ? AsTargets(num, el).data() : nullptr);
 }
 BOOL IParamBlock2::SetValueFromUser(ParamID id, TimeValue t, INode* v, int tabIndex, PB2WriteSource src) {
     return SetValueFromUser(id, t, static_cast<ReferenceTarget*>(v), tabIndex, src);
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, Mtl* v, int tabIndex) {
+    return SetValue(id, t, static_cast<ReferenceTarget*>(v), tabIndex);
+}
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Mtl*& v, Interval& valid, int tabIndex) {
+    if (GetParameterType(id) != TYPE_UNSPECIFIED && base_type(GetParameterType(id)) != TYPE_MTL) return FALSE;
+    ReferenceTarget* r = nullptr;
+    if (!GetValue(id, t, r, valid, tabIndex)) return FALSE;
+    v = static_cast<Mtl*>(r);
+    return TRUE;
+}
+int IParamBlock2::Append(ParamID id, int num, Mtl* const* el, int allocExtra) {
+    return Append(id, num, el ? AsTargets(num, el).data() : nullptr, allocExtra);
+}
+int IParamBlock2::Insert(ParamID id, int start, int num, Mtl* const* el) {
+    return Insert(id, start, num, el ? AsTargets(num, el).data() : nullptr);
 }
 
 #define PB2_GETTER(R, name, zero)                         \
@@ -884,6 +908,7 @@ PB2_GETTER(AColor, GetAColor, AColor())
 PB2_GETTER(Matrix3, GetMatrix3, Matrix3())
 PB2_GETTER(ReferenceTarget*, GetReferenceTarget, nullptr)
 PB2_GETTER(INode*, GetINode, nullptr)
+PB2_GETTER(Mtl*, GetMtl, nullptr)
 #undef PB2_GETTER
 
 TimeValue IParamBlock2::GetTimeValue(ParamID id, TimeValue t, int tabIndex) { return GetInt(id, t, tabIndex); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "hold.h"
+#include "stdmat.h"
 #include "paramblock_fixture.h"
 
 using namespace pbtest;
@@ -541,6 +542,33 @@ TEST_F(ParamBlock2Test, CloneCopiesValuesKeysAndSharesNodes) {
     c->DeleteMe();
     EXPECT_TRUE(a->DependsOn(pb));
     pb->SetCount(pt_nodes, 0);
+}
+
+TEST_F(ParamBlock2Test, MaterialsLiveWhileReferencedAndComeBackOnUndo) {
+    Mtl* m = NewDefaultStdMat();
+    ASSERT_TRUE(pb->SetValue(pt_mtl, 0, m));
+    EXPECT_EQ(pb->GetMtl(pt_mtl), m);
+    EXPECT_TRUE(m->DependsOn(pb));
+    // Only materials go in a material parameter.
+    NodePtr n = MakeNode(L"n");
+    EXPECT_FALSE(pb->SetValue(pt_mtl, 0, static_cast<ReferenceTarget*>(n.get())));
+    EXPECT_FALSE(pb->SetValue(pt_surface, 0, static_cast<ReferenceTarget*>(m)));
+    EXPECT_EQ(pb->GetMtl(pt_mtl), m);
+
+    // Dropped inside a hold, the material is kept for the undo.
+    theHold.Begin();
+    pb->SetValue(pt_mtl, 0, (Mtl*)nullptr);
+    theHold.Accept(L"clear material");
+    EXPECT_EQ(pb->GetMtl(pt_mtl), nullptr);
+    ASSERT_TRUE(theHold.Undo());
+    ASSERT_EQ(pb->GetMtl(pt_mtl), m);
+    MSTR name;
+    m->GetClassName(name);  // still a live material
+    EXPECT_TRUE(m->DependsOn(pb));
+    theHold.Reset();
+    // The block's material goes with the block.
+    FreeBlock(pb);
+    pb = nullptr;
 }
 
 }  // namespace
