@@ -12,8 +12,12 @@ namespace {
 void tidyFace(MNMesh& mm, int fi) {
     MNFace& f = *mm.F(fi);
     if (f.GetFlag(MN_DEAD)) return;
-    for (int i = 0; i < f.deg; ++i)
+    bool repeat = f.deg < 3;
+    for (int i = 0; i < f.deg; ++i) {
         if (f.vtx[i] < 0 || f.vtx[i] >= mm.numv) { f.SetFlag(MN_DEAD); return; }
+        repeat |= f.vtx[i] == f.vtx[(i + 1) % f.deg];
+    }
+    if (!repeat) return;
     MNMapFace* tf = mm.MapActive(1) && mm.M(1)->numf == mm.numf ? mm.M(1)->F(fi) : nullptr;
     if (tf && tf->deg != f.deg) tf = nullptr;
     for (bool again = true; again && f.deg >= 3;) {

@@ -69,6 +69,8 @@ const Cut kCuts[] = {
     {"concave face crossed twice", [] { return lShape(); }, Point3(1, 1, 0).Normalize(), 2.5f / std::sqrt(2.0f), 0.0f},
     {"concave face crossed twice, kept side inside", [] { return lShape(); }, Point3(-1, -1, 0).Normalize(), -2.5f / std::sqrt(2.0f), 0.0f},
     {"sphere", [] { return jitterSphere(3); }, Point3(0.2f, -0.5f, 1).Normalize(), 1.1f, 1e-4f},
+    {"single triangle", [] { Mesh t; t.setNumVerts(3); t.verts[1] = Point3(2, 0, 0); t.verts[2] = Point3(0, 1, 1); t.setNumFaces(1); t.faces[0].setVerts(0, 1, 2); t.faces[0].setEdgeVisFlags(1, 1, 1); return t; }, Point3(1, 0, 0), 0.5f, 0.0f},
+    {"single quad, through a corner", [] { return flatGrid(1, 1, 2, 2); }, Point3(1, 1, 0).Normalize(), 2.0f / std::sqrt(2.0f), 1e-4f},
 };
 
 // Slices src (as a polygon mesh) with removal and checks what is left
@@ -310,6 +312,10 @@ TEST(MNMeshSlice, DegenerateInputsHaveADefinedOutcome) {
         EXPECT_EQ(mm.numv, 8);
         EXPECT_NEAR(polyArea(mm), area, 1e-9);
     }
+    // A tiny normal is a direction like any other.
+    MNMesh tinyN = mm;
+    EXPECT_TRUE(tinyN.Slice(Point3(1e-38f, 0, 0), 0.5e-38f, 0, false, true));
+    EXPECT_NEAR(polyArea(tinyN), 3.0, 1e-5);
     // A plane that misses the mesh removes all or nothing.
     MNMesh all = mm;
     EXPECT_TRUE(all.Slice(Point3(1, 0, 0), 5, 0, false, true));
