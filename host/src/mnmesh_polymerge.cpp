@@ -137,7 +137,7 @@ bool MNMesh::EliminateCollinearVerts() {
                 const MNMapFace& T = *map->F(f);
                 int c = F.VertIndex(v);
                 if (T.deg != F.deg || c < 0) { ok = false; break; }
-                UVVert tp = *map->V(T.tv[(c + F.deg - 1) % F.deg]), tv = *map->V(T.tv[c]), tn = *map->V(T.tv[(c + 1) % F.deg]);
+                UVVert tp = MV(1, T.tv[(c + F.deg - 1) % F.deg]), tv = MV(1, T.tv[c]), tn = MV(1, T.tv[(c + 1) % F.deg]);
                 UVVert want = tp + (tn - tp) * (float)s;
                 if (!tv.Equals(want, 1e-5f)) { ok = false; break; }
             }

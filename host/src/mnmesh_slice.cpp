@@ -169,7 +169,7 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
                     if (mc.lo[k] == t1 && mc.hi[k] == t2) found = mc.tv[k];
                 if (found < 0) {
                     double t = it->second.tLo;
-                    UVVert u1 = *map->V(t1), u2 = *map->V(t2);
+                    UVVert u1 = MV(1, t1), u2 = MV(1, t2);   // out-of-range map indices read as 0
                     UVVert uv((float)(u1.x + t * ((double)u2.x - u1.x)), (float)(u1.y + t * ((double)u2.y - u1.y)), (float)(u1.z + t * ((double)u2.z - u1.z)));
                     found = map->NewVert(uv);
                     if (mc.n < 2) { mc.lo[mc.n] = t1; mc.hi[mc.n] = t2; mc.tv[mc.n] = found; ++mc.n; }
