@@ -346,4 +346,47 @@ TEST(MNMeshSlice, DegenerateInputsHaveADefinedOutcome) {
     }
 }
 
+TEST(MNMeshSlice, TriangleSoupsWithBadFacesSliceSoundly) {
+    // Random triangles over few vertices: shared, repeated and non-manifold
+    // edges, repeated and out-of-range indices. Whatever the plane, the cut
+    // keeps the area in front of it (over the legal faces), the edges stay
+    // sound and nothing is NaN.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        Mesh src;
+        const int nv = 8 + k;
+        src.setNumVerts(nv);
+        for (int i = 0; i < nv; ++i) src.verts[i] = Point3(u(rng), u(rng), u(rng)) * 3.0f;
+        src.setNumFaces(3 * nv);
+        std::uniform_int_distribution<int> pick(0, nv + 1);   // a few out of range
+        for (int f = 0; f < src.numFaces; ++f) {
+            src.faces[f].setVerts(pick(rng), pick(rng), pick(rng));
+            src.faces[f].setEdgeVisFlags(f % 2, 1, f % 3 == 0);
+            src.faces[f].setMatID((MtlID)(f % 4));
+        }
+        Mesh legal;
+        {
+            MNMesh tmp(src);
+            tmp.OutToTri(legal);
+        }
+        for (int p = 0; p < 4; ++p) {
+            Point3 n = Point3(u(rng), u(rng), u(rng)).Normalize();
+            float off = u(rng);
+            for (int mode = 0; mode < 3; ++mode) {
+                MNMesh mm = poly(src);
+                const bool split = mode >= 1, remove = mode == 2;
+                ASSERT_TRUE(mm.Slice(n, off, 1e-4f, split, remove));
+                EXPECT_EQ(edgeProblems(mm), "");
+                Mesh out;
+                mm.OutToTri(out);
+                EXPECT_TRUE(allFinite(out));
+                const double want = remove ? areaInFront(legal, n, off) : meshArea(legal);
+                EXPECT_NEAR(meshArea(out), want, 1e-5 * (meshArea(legal) + 1));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -149,4 +149,50 @@ TEST(MNMeshWeld, StripOfTilesWeldsIntoOneSurface) {
         }
 }
 
+TEST(MNMeshWeld, RandomBordersWeldOnlyFlaggedNeighboursWithinTheThreshold) {
+    // Many loose triangles with corners on a coarse lattice (so that corners
+    // coincide or lie close), random flags and thresholds: every corner that
+    // changed vertex was a flagged border vertex, its new vertex started
+    // within the threshold of it, and no face collapses.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> cell(0, 3);
+    std::uniform_real_distribution<float> jit(-0.02f, 0.02f);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        MNMesh mm;
+        for (int t = 0; t < 40; ++t) {
+            int vv[3];
+            for (int& v : vv) v = mm.NewVert(Point3(cell(rng) + jit(rng), cell(rng) + jit(rng), (float)(t % 2) + jit(rng)));
+            if (vv[0] == vv[1]) continue;
+            mm.NewTri(vv[0], vv[1], vv[2]);
+        }
+        for (int i = 0; i < mm.numv; ++i) mm.V(i)->SetFlag(MN_USER, (rng() % 3) != 0);
+        mm.FillInMesh();
+        const float thresh = 0.01f + 0.02f * (float)(k % 4);
+        std::vector<Point3> before;
+        std::vector<char> flagged;
+        for (int i = 0; i < mm.numv; ++i) { before.push_back(mm.P(i)); flagged.push_back(mm.V(i)->GetFlag(MN_USER) && mm.V(i)->GetFlag(MN_VERT_BORDER)); }
+        std::vector<std::vector<int>> corners;
+        for (int f = 0; f < mm.numf; ++f) corners.emplace_back(mm.F(f)->vtx, mm.F(f)->vtx + mm.F(f)->deg);
+        bool welded = mm.WeldBorderVerts(thresh, MN_USER);
+        EXPECT_EQ(edgeProblems(mm), "");
+        int changed = 0;
+        for (int f = 0; f < mm.numf; ++f) {
+            const MNFace* F = mm.F(f);
+            ASSERT_EQ(F->deg, (int)corners[(size_t)f].size());
+            for (int c = 0; c < F->deg; ++c) {
+                int was = corners[(size_t)f][(size_t)c], now = F->vtx[c];
+                EXPECT_FALSE(mm.V(now)->GetFlag(MN_DEAD));
+                EXPECT_NE(now, F->vtx[(c + 1) % F->deg]);
+                if (was == now) continue;
+                ++changed;
+                EXPECT_TRUE(flagged[(size_t)was]);
+                EXPECT_LE(Length(before[(size_t)was] - before[(size_t)now]), thresh * 1.0001f);
+                EXPECT_LE(Length(before[(size_t)was] - mm.P(now)), thresh * 1.0001f);
+            }
+        }
+        EXPECT_EQ(welded, changed > 0);
+    }
+}
+
 }  // namespace
