@@ -57,21 +57,23 @@ TEST(CloneSplit, LeafRangesOfTheThreadTree) {
     struct Case {
         int placements, cores;
         std::vector<std::pair<int, int>> leaves;  // (first, count)
+        uint64_t threads;                         // splitters and leaves started
     } cases[] = {
-        {10, 6, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 5}}},
-        {100, 7, {{0, 14}, {14, 14}, {28, 14}, {42, 14}, {56, 42}, {98, 2}}},
-        {4, 8, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
-        {12, 3, {{0, 4}, {4, 4}, {8, 4}}},
-        {9, 2, {{0, 4}, {4, 5}}},
-        {3, 8, {{0, 3}}},   // below 4 placements: on the calling thread
-        {50, 1, {{0, 50}}}, // one core
+        {10, 6, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 5}}, 10},
+        {100, 7, {{0, 14}, {14, 14}, {28, 14}, {42, 14}, {56, 42}, {98, 2}}, 10},
+        {4, 8, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 6},
+        {12, 3, {{0, 4}, {4, 4}, {8, 4}}, 4},  // the single remainder worker is a top thread
+        {9, 2, {{0, 4}, {4, 5}}, 2},
+        {3, 8, {{0, 3}}, 0},   // below 4 placements: on the calling thread
+        {50, 1, {{0, 50}}, 0}, // one core
     };
     qnhost::ScopedFaults faults;
     for (const Case& c : cases) {
         Rig rig(CurvedPath());
         PlaceEvenly(rig, c.placements);
         qnhost::ForceProcessorCoreCount(c.cores);
-        rig->CloneAll();
+        EXPECT_EQ(qnhost::CountThreadsStartedBy([&] { rig->CloneAll(); }), c.threads)
+            << c.placements << " on " << c.cores;
         std::vector<std::pair<int, int>> got;
         for (const qnCloneRange& r : Ranges(*rig)) got.push_back({r.First, r.Count});
         EXPECT_EQ(got, c.leaves) << c.placements << " on " << c.cores;
