@@ -2,6 +2,8 @@
 
 #include "euler.h"
 
+#include <cmath>
+
 QN_TransformMesh::QN_TransformMesh(Mesh* source)
     : RotationMatrix(0),
       SourceMesh(source),
@@ -46,6 +48,10 @@ void QN_TransformMesh::ComputeRatios() {
     for (int i = 0; i < 3; ++i)
         if (SourceSize[i] > 0.0f) ScaleRatio[i] = 1.0f - Params.TargetSize[i] / SourceSize[i];
     if (Params.UseExplicitRatio) ScaleRatio = Params.ExplicitRatio;
+    // A target or ratio that is not a number would spread NaN through the
+    // whole mesh: such an axis keeps its size.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(ScaleRatio[i])) ScaleRatio[i] = 0.0f;
 }
 
 void QN_TransformMesh::BuildRotation() {

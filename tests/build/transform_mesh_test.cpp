@@ -53,6 +53,8 @@ TEST(TransformMesh, ScalesEachAxisAboutTheBoxCentre) {
         {"all axes", {1, 6, 2}, 0, 0, {}, {1, 6, 2}, {1, 6, 2}},
         {"object size", {10, -1, 10}, 1, 0, {}, {2, 3, 4}, {10, 3, 10}},
         {"explicit", {10, 10, 10}, 0, 1, {0.5f, 0, -1}, {1, 3, 8}, {10, 10, 10}},
+        {"not a number", {NAN, INFINITY, 8}, 0, 0, {}, {2, 3, 8}, {NAN, INFINITY, 8}},
+        {"explicit not a number", {-1, -1, -1}, 0, 1, {NAN, 0.5f, -INFINITY}, {2, 1.5f, 4}, {2, 3, 4}},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +71,12 @@ TEST(TransformMesh, ScalesEachAxisAboutTheBoxCentre) {
         ExpectNear(b.Size(), c.expectSize);
         ExpectNear((b.lo + b.hi) * 0.5f, Point3(2, 0.5f, 2));
         ExpectNear(fit.GetSize(), c.expectSize);
-        ExpectNear(fit.Params.TargetSize, c.expectParamsTarget);
+        for (int a = 0; a < 3; ++a) {
+            if (std::isnan(c.expectParamsTarget[a]))
+                EXPECT_TRUE(std::isnan(fit.Params.TargetSize[a]));
+            else
+                EXPECT_FLOAT_EQ(fit.Params.TargetSize[a], c.expectParamsTarget[a]);
+        }
         // The source is never touched.
         EXPECT_EQ(box.verts[7], kHi);
     }
