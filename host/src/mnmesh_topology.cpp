@@ -52,7 +52,7 @@ void MNMesh::FillInMesh() {
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
     std::vector<int> fill(nv, 0);
-    std::vector<int> slot((size_t)start[nv], -1);
+    std::vector<int> slot((size_t)start[nv], -1), slotHi((size_t)start[nv], -1);
     e_.reserve((size_t)start[nv] / 2 + 16);
 
     for (int fi = 0; fi < numf; ++fi) {
@@ -62,11 +62,13 @@ void MNMesh::FillInMesh() {
             int a = f.vtx[i], b = f.vtx[(i + 1) % f.deg];
             int lo = std::min(a, b), hi = std::max(a, b);
             int* bucket = slot.data() + start[(size_t)lo];
+            int* bucketHi = slotHi.data() + start[(size_t)lo];
             int n = fill[(size_t)lo];
             int found = -1;
             for (int k = 0; k < n; ++k) {
+                if (bucketHi[k] != hi) continue;
                 const MNEdge& e = e_[(size_t)bucket[k]];
-                if (e.OtherVert(lo) == hi && e.f2 < 0 && e.f1 != fi) { found = bucket[k]; break; }
+                if (e.f2 < 0 && e.f1 != fi) { found = bucket[k]; break; }
             }
             if (found >= 0) {
                 MNEdge& e = e_[(size_t)found];
@@ -77,6 +79,7 @@ void MNMesh::FillInMesh() {
                 e_.emplace_back(a, b, fi);
                 if (!f.GetEdgeVis(i)) e_.back().SetFlag(MN_EDGE_INVIS);
                 bucket[n] = found;
+                bucketHi[n] = hi;
                 ++fill[(size_t)lo];
             }
             f.edg[i] = found;
