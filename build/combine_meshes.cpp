@@ -160,7 +160,10 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
         target->setNumTVFaces(0, FALSE);
     }
 
-    long long workers = allowThreads ? std::min<long long>(V / kVertsPerWorker, std::max(GetProcessorCoreCount(), 1)) : 1;
+    // The core count only matters once the result is large enough for two
+    // workers; smaller merges skip the system query.
+    long long workers = allowThreads ? V / kVertsPerWorker : 1;
+    if (workers >= 2) workers = std::min<long long>(workers, std::max(GetProcessorCoreCount(), 1));
     const int blank = tvertTotal > T ? (int)blankIndex : -1;
 
     if (workers < 2) {
