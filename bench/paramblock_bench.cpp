@@ -2,7 +2,7 @@
 // object keeps its rows: reading every table entry of every row by ID (the
 // per-row read of a build) against a read of the same number of floats from
 // a plain array; growing every table by one row; saving and loading the
-// block. Compare items_per_second across N in the same run: a read must not
+// block; growing inside an undo hold. Compare items_per_second across N in the same run: a read must not
 // get slower with more rows, an append must not cost more than the tables
 // it touches.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chunkstream.h"
+#include "hold.h"
 #include "iparamb2.h"
 
 namespace {
@@ -91,6 +92,25 @@ void BM_AppendRow(benchmark::State& st) {
     pb->DeleteMe();
 }
 BENCHMARK(BM_AppendRow)->Arg(10)->Arg(100)->Arg(1000);
+
+// The same growth inside an undo hold: what is recorded must not grow with
+// the rows already there.
+void BM_AppendRowHolding(benchmark::State& st) {
+    const int n = (int)st.range(0);
+    IParamBlock2* pb = BlockWithRows(n);
+    theHold.Reset();
+    for (auto _ : st) {
+        theHold.Begin();
+        for (ParamID id : kIDs) pb->SetCount(id, n + 1);
+        st.PauseTiming();
+        theHold.Cancel();  // undoes the growth
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * kTables);
+    theHold.Reset();
+    pb->DeleteMe();
+}
+BENCHMARK(BM_AppendRowHolding)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_SaveLoad(benchmark::State& st) {
     const int n = (int)st.range(0);

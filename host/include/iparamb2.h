@@ -43,6 +43,7 @@
 #include "color.h"
 #include "interval.h"
 #include "ioapi.h"
+#include "iparamm2.h"
 #include "matrix3.h"
 #include "maxtypes.h"
 #include "plugapi.h"
@@ -56,8 +57,6 @@ class INode;
 class Mtl;
 class PBBitmap;
 class IParamBlock2;
-class IParamMap2;
-class ParamMap2UserDlgProc;
 class ParamDimension;
 class ParamBlockDesc2;
 
@@ -296,16 +295,6 @@ struct PB2DeclArg {
     Point4 v4;
     Matrix3 m;
     Class_ID cid;
-};
-
-class ParamMap2UserDlgProc : public MaxHeapOperators {
-public:
-    virtual ~ParamMap2UserDlgProc() = default;
-    virtual INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
-    virtual void DeleteThis() = 0;
-    virtual void SetThing(ReferenceTarget*) {}
-    virtual void Update(TimeValue) {}
-    virtual void SetParamBlock(IParamBlock2*) {}
 };
 
 template <class T>

@@ -144,6 +144,32 @@ private:
     std::vector<Entry> undo_, redo_;
 };
 
+// A change of a table's length: at start, the entries `removed` gave way to
+// `inserted` new ones. Keeps only the entries that changed, so growing a long
+// table one entry at a time stays cheap to record.
+class SpliceRestore : public RestoreObj {
+public:
+    SpliceRestore(ParamBlock2* pb, int pi, int start, std::vector<Entry> removed, int inserted)
+        : pb_(pb), pi_(pi), start_(start), removed_(std::move(removed)), inserted_(inserted) {}
+    void Restore(int isUndo) override {
+        if (isUndo) {
+            const std::vector<Entry>& now = pb_->EntriesOf(pi_);
+            int end = std::min((int)now.size(), start_ + inserted_);
+            redo_.assign(now.begin() + std::min(start_, end), now.begin() + end);
+        }
+        pb_->Splice(pi_, start_, inserted_, removed_);
+    }
+    void Redo() override { pb_->Splice(pi_, start_, (int)removed_.size(), redo_); }
+    int Size() override { return (int)(sizeof(*this) + (removed_.size() + redo_.size()) * sizeof(Entry)); }
+    MSTR Description() override { return MSTR(L"Parameter table"); }
+
+private:
+    ParamBlock2* pb_;
+    int pi_, start_;
+    std::vector<Entry> removed_, redo_;
+    int inserted_;
+};
+
 bool KeyAt(const Entry& e, TimeValue t, size_t* at = nullptr) {
     for (size_t k = 0; k < e.keys.size(); ++k)
         if (e.keys[k].t == t) {
@@ -327,6 +353,31 @@ void ParamBlock2::HoldEntry(int pi, int ei) {
 
 void ParamBlock2::HoldTable(int pi) {
     if (theHold.Holding()) theHold.Put(new TableRestore(this, pi));
+}
+
+void ParamBlock2::HoldSplice(int pi, int start, int removeCount, int inserted) {
+    if (!theHold.Holding()) return;
+    const std::vector<Entry>& e = params_[(size_t)pi].e;
+    std::vector<Entry> removed(e.begin() + start, e.begin() + start + removeCount);
+    theHold.Put(new SpliceRestore(this, pi, start, std::move(removed), inserted));
+}
+
+void ParamBlock2::Splice(int pi, int start, int removeCount, const std::vector<Entry>& insert) {
+    Param& p = params_[(size_t)pi];
+    int n = (int)p.e.size();
+    start = std::clamp(start, 0, n);
+    removeCount = std::clamp(removeCount, 0, n - start);
+    if (p.kind == K_REF)
+        for (int ei = start; ei < start + removeCount; ++ei)
+            if (p.e[(size_t)ei].v.r) ReplaceEntryRef(pi, ei, nullptr, FALSE);
+    p.e.erase(p.e.begin() + start, p.e.begin() + start + removeCount);
+    p.e.insert(p.e.begin() + start, insert.begin(), insert.end());
+    if (p.kind == K_REF) {
+        for (size_t k = 0; k < insert.size(); ++k) p.e[(size_t)start + k].v.r = nullptr;
+        for (size_t k = 0; k < insert.size(); ++k)
+            if (insert[k].v.r) ReplaceEntryRef(pi, start + (int)k, insert[k].v.r, FALSE);
+    }
+    NotifyChanged(p.def->ID, start, removeCount != (int)insert.size());
 }
 
 void ParamBlock2::RestoreEntry(int pi, int ei, const Entry& e) {
@@ -581,7 +632,7 @@ int ParamBlock2::InsertEntries(ParamID id, int start, int num, const Val* vals, 
             add[(size_t)k].v = dv;
         }
     }
-    HoldTable(pi);
+    HoldSplice(pi, start, 0, num);
     bool appending = start == (int)p->e.size();
     std::vector<ReferenceTarget*> refs;
     for (Entry& e : add) {
@@ -642,7 +693,7 @@ int ParamBlock2::Delete(ParamID id, int start, int num) {
     Param* p = Find(id, &pi);
     if (!p || !is_tab(p->def->type) || start < 0 || num <= 0 || start >= (int)p->e.size()) return 0;
     int n = std::min(num, (int)p->e.size() - start);
-    HoldTable(pi);
+    HoldSplice(pi, start, n, 0);
     if (p->kind == K_REF)
         for (int k = start; k < start + n; ++k)
             if (p->e[(size_t)k].v.r) ReplaceEntryRef(pi, k, nullptr, TRUE);
@@ -659,7 +710,8 @@ void ParamBlock2::SetCount(ParamID id, int n) {
     if (n < 0) n = 0;
     int old = (int)p->e.size();
     if (n == old) return;
-    HoldTable(pi);
+    if (n < old) HoldSplice(pi, n, old - n, 0);
+    else HoldSplice(pi, old, 0, n - old);
     if (n < old) {
         if (p->kind == K_REF)
             for (int k = n; k < old; ++k)

@@ -159,6 +159,8 @@ public:
     const std::vector<pb2::Entry>& EntriesOf(int pi) const { return params_[(size_t)pi].e; }
     void RestoreEntry(int pi, int ei, const pb2::Entry& e);
     void RestoreTable(int pi, const std::vector<pb2::Entry>& entries);
+    // Replaces removeCount entries from start by insert (references included).
+    void Splice(int pi, int start, int removeCount, const std::vector<pb2::Entry>& insert);
 
 private:
     class LoadPatches;
@@ -175,6 +177,7 @@ private:
     void Convert(const pb2::Param& p, pb2::Kind inKind, pb2::Val& v) const;
     void HoldEntry(int pi, int ei);
     void HoldTable(int pi);
+    void HoldSplice(int pi, int start, int removeCount, int inserted);
     void CallAccessorSet(int pi, int ei, TimeValue t);
     void CallTabChanged(int pi, tab_changes code, int tabIndex, int count);
     void NotifyChanged(ParamID id, int tabIndex, bool countChanged);

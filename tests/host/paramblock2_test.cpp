@@ -469,6 +469,8 @@ TEST_F(ParamBlock2Test, UndoAndRedoRestoreTablesExactly) {
     pb->SetValue(pt_nodes, 0, a.get(), 1);  // c, a
     pb->SetCount(pt_lengths, 4);
     pb->SetValue(pt_lengths, 0, 5.0f, 3);
+    pb->SetCount(pt_lengths, 3);  // shrinking drops entry 3 ...
+    pb->SetCount(pt_lengths, 5);  // ... growing again brings defaults
     AnimateOn();
     pb->SetValue(pt_lengths, 4800, 9.0f, 0);
     AnimateOff();
