@@ -3,6 +3,7 @@
 // and cut at a mitre on a flagged band only; checked against clipping the
 // same tube as one piece.
 #include <gtest/gtest.h>
+#include <thread>
 #include "mnmesh_fixtures.h"
 
 using namespace mnfix;
@@ -131,6 +132,38 @@ TEST(MNMeshPipeline, StripOfTubesWeldsSlicesTrimsAndCutsAMitre) {
         EXPECT_LE(out.tVerts[i].x, 1 + 1e-6f);
     }
     EXPECT_TRUE(allFinite(out));
+}
+
+TEST(MNMeshPipeline, WorkersCutTheirOwnCopiesOfOneStripAlike) {
+    // Eight threads copy one shared strip at once and cut their copies; each
+    // result equals the same work done alone, vertex for vertex.
+    MNMesh shared(grid(200, 6, 20, 3, [](float x, float y) { return 0.1f * std::sin(x) + 0.05f * y; }));
+    shared.FillInMesh();
+    shared.MakePolyMesh();
+    auto work = [&](int t, Mesh& out) {
+        const MNMesh& src = shared;
+        MNMesh piece(src);
+        piece.Slice(Point3(1, 0, 0), 1.0f + t, 1e-4f, false, false);
+        piece.Slice(Point3(-1, 0.2f, 0).Normalize(), -(12.0f + t) / std::sqrt(1.04f), 1e-4f, true, true);
+        for (int f = 0; f < piece.numf; ++f) piece.F(f)->SetFlag(MN_USER, f % 3 == 0);
+        piece.Slice(Point3(1, 0.1f * t, 0).Normalize(), 2.0f, 1e-4f, true, true, true, MN_USER);
+        piece.OutToTri(out);
+    };
+    std::vector<Mesh> together(8), alone(8);
+    std::vector<std::thread> ts;
+    for (int t = 0; t < 8; ++t) ts.emplace_back([&, t] { work(t, together[(size_t)t]); });
+    for (auto& th : ts) th.join();
+    for (int t = 0; t < 8; ++t) work(t, alone[(size_t)t]);
+    for (int t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        const Mesh& a = together[(size_t)t];
+        const Mesh& b = alone[(size_t)t];
+        ASSERT_EQ(a.numVerts, b.numVerts);
+        ASSERT_EQ(a.numFaces, b.numFaces);
+        ASSERT_GT(a.numFaces, 0);
+        for (int v = 0; v < a.numVerts; ++v) ASSERT_EQ(a.verts[v], b.verts[v]);
+        for (int f = 0; f < a.numFaces; ++f) ASSERT_TRUE(a.faces[f] == b.faces[f]);
+    }
 }
 
 }  // namespace
