@@ -100,6 +100,12 @@ TEST(KnotTable, GapPairOnOneSegmentOfAClosedPath) {
     EXPECT_NEAR(rec->Deformers[0].RunLength, 4.0f, 1e-4f);
     EXPECT_FALSE(rec->Deformers[1].Skip);
     EXPECT_NEAR(rec->Deformers[1].RunLength, 56.0f, 1e-3f);
+    // Only a row linked by its placement ("DistributionType" 4) skips the gap.
+    s.DistributionType = 1;
+    QN_SplinePath unlinked;
+    unlinked.Build(0, &shape, s);
+    ASSERT_EQ(unlinked.GetRecord(0)->DeformerCount, 2);
+    EXPECT_FALSE(unlinked.GetRecord(0)->Deformers[0].Skip);
 }
 
 TEST(KnotTable, KnotsCloserThanAHundredthAreDropped) {
