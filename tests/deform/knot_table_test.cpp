@@ -52,6 +52,9 @@ TEST(KnotTable, ThreeKnotsOnAnOpenLineGiveTwoRuns) {
         EXPECT_NEAR(rec->Deformers[1].RunLength, 16.0f, 1e-4f);
         EXPECT_TRUE(rec->Deformers[1].StartPoint.Equals(Point3(14, 0, 0), 1e-4f));
         EXPECT_FALSE(rec->Deformers[0].Skip || rec->Deformers[1].Skip);
+        // The joint between them lies inside a segment: neither side is joined.
+        EXPECT_FALSE(rec->Deformers[0].EndJoined);
+        EXPECT_FALSE(rec->Deformers[1].StartJoined);
         EXPECT_EQ(path.KnotTable.Count(), 3);
         // Nothing keeps pointing at the per-spline list once it is gone.
         EXPECT_EQ(rec->Settings.SplineKnotList, nullptr);

@@ -60,6 +60,20 @@ TEST(OffsetSpline, RightAngleCornerIsMitredOnTheBisector) {
     EXPECT_TRUE(corner.Normalize().Equals(Point3(-1, 1, 0).Normalize(), 1e-5f));
     EXPECT_TRUE(o.spline->GetKnotPoint(0).Equals(Point3(0, d, 0), 1e-5f));
     EXPECT_TRUE(o.spline->GetKnotPoint(2).Equals(Point3(10 - d, 10, 0), 1e-5f));
+    // A closed rectangle shrinks by d on every side when drawn counter-
+    // clockwise and grows by d clockwise; its corners stay corners.
+    for (bool clockwise : {false, true}) {
+        Outline r(fixtures::Rectangle(10, 20, clockwise), 2 * d);
+        ASSERT_EQ(r.spline->KnotCount(), 4);
+        EXPECT_TRUE(r.spline->Closed());
+        const float e = clockwise ? -d : d;
+        const Point3 want[2][4] = {{{e, e, 0}, {10 - e, e, 0}, {10 - e, 20 - e, 0}, {e, 20 - e, 0}},
+                                   {{e, e, 0}, {e, 20 - e, 0}, {10 - e, 20 - e, 0}, {10 - e, e, 0}}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(r.spline->GetKnotPoint(k).Equals(want[clockwise][k], 1e-4f)) << clockwise << " " << k;
+            EXPECT_EQ(r.spline->GetKnotType(k), KTYPE_CORNER);
+        }
+    }
     // A nearly straight knot gets the plain offset, no mitre.
     Outline s(fixtures::Polyline({{0, 0, 0}, {10, 0, 0}, {20, 0.001f, 0}}), 2 * d);
     EXPECT_NEAR((s.spline->GetKnotPoint(1) - Point3(10, 0, 0)).Length(), d, 1e-4f);
