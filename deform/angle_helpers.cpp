@@ -36,13 +36,15 @@ void MatrixFromDirection(Point3& p, const Point3& dir, float roll, bool zeroX) {
     float len = dir.Length();
     float ch = 1.0f, sh = 0.0f;
     if (lxy > 0.0f) {
-        ch = std::clamp(dir.x / lxy, -1.0f, 1.0f);
-        sh = dir.y / lxy;
+        float inv = 1.0f / lxy;
+        ch = std::clamp(dir.x * inv, -1.0f, 1.0f);
+        sh = dir.y * inv;
     }
     float cp, sp;
     if (len > 0.0f) {
-        cp = lxy / len;
-        sp = -dir.z / len;
+        float inv = 1.0f / len;
+        cp = lxy * inv;
+        sp = -dir.z * inv;
     } else {
         // A zero direction has pitch +pi/2, as the angle between the zero
         // vector and the heading axis is taken to be a right angle.

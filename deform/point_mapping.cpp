@@ -42,12 +42,12 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
     Point3 P, T;
     if (u >= 0.01f && u <= 0.99f) {
         if (xs >= l0 || l0 <= 0.0f) {
-            T = s->TangentCurve3D(v, kNorm);
+            T = s->TangentCurve3D(v, kNorm);  // a unit vector, or zero on a zero-length segment
         } else {
-            GetTangent(T, s, seg0, xs / l0);
+            GetTangent(T, s, seg0, xs / l0);  // a chord near the knots
+            T = T.Normalize();
         }
         P = s->InterpCurve3D(v, kNorm);
-        T = T.Normalize();
         if (IsZero(T)) T = Direction(s->TangentCurve3D(v, kNorm), Point3());
     } else if (u < 0.01f) {
         const float t0 = l0 > 0.0f ? xs / l0 : 0.0f;
@@ -111,7 +111,7 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
             P = K + T * (xs - b);
             w = 0.0f;
         } else {
-            T = s->TangentBezier3D(sL, t, kNorm).Normalize();
+            T = s->TangentBezier3D(sL, t, kNorm);
             if (IsZero(T)) T = Direction(s->TangentCurve3D(v, kNorm), Point3());
             P = s->InterpBezier3D(sL, t, kNorm);
         }
