@@ -1,6 +1,8 @@
 // Materials: the scene's registry, the standard material, Multi/Sub-Object.
 #include "stdmat.h"
+#include <algorithm>
 #include <vector>
+#include "iparamb2.h"
 #include "host_core.h"
 
 MtlBase::MtlBase() { HostCore::Get().RegisterMaterial(this); }
@@ -62,9 +64,28 @@ private:
     bool wire_ = false, twoSided_ = false;
 };
 
+// The Multi/Sub-Object material's block 0: per slot its material ID and its
+// on/off switch, the two tables the plug-in finds by name.
+enum { multi_ids = 1, multi_enabled = 2 };
+ParamBlockDesc2& MultiMtlBlockDesc() {
+    static ParamBlockDesc2 desc(0, _T("multiMtl"), 0, nullptr, 0,
+                                multi_ids, _T("materialIDList"), TYPE_INT_TAB, 0, 0, 0, p_end,
+                                multi_enabled, _T("mapEnabled"), TYPE_BOOL_TAB, 0, 0, 0, p_default, TRUE, p_end,
+                                p_end);
+    return desc;
+}
+
+// References: the slots' materials 0 .. n-1, then the block.
 class HostMultiMtl : public MultiMtl {
 public:
-    explicit HostMultiMtl(int n) { SetNumSubMtls(n); }
+    explicit HostMultiMtl(int n) {
+        ReplaceReference(0, CreateParameterBlock2(&MultiMtlBlockDesc(), this));
+        SetNumSubMtls(n);
+    }
+    ~HostMultiMtl() override {
+        // Freed without DeleteMe: the block goes with the material.
+        if (pblock_) ReplaceReference(NumSubMtls(), nullptr, TRUE);
+    }
     void GetClassName(MSTR& s, bool) const override { s = L"Multi/Sub-Object"; }
 
     int NumSubMtls() override { return (int)slots_.size(); }
@@ -80,11 +101,17 @@ public:
     void SetNumSubMtls(int n) override {
         if (n < 0) n = 0;
         for (int i = NumSubMtls() - 1; i >= n; --i) DeleteReference(i);
+        int old = NumSubMtls();
         int nextID = 0;
-        for (const Slot& s : slots_) nextID = std::max(nextID, s.id + 1);
+        for (int i = 0; i < std::min(old, n); ++i) nextID = std::max(nextID, SlotID(i) + 1);
+        // The block moves to the last reference as the slots change.
+        IParamBlock2* pb = pblock_;
         slots_.resize((size_t)n);
-        for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].id < 0) slots_[i].id = nextID++;
+        if (pb) {
+            pb->SetCount(multi_ids, n);
+            pb->SetCount(multi_enabled, n);
+            for (int i = old; i < n; ++i) pb->SetValue(multi_ids, 0, nextID++, i);
+        }
         changed();
     }
     void SetSubMtlAndName(int mtlid, Mtl* m, MSTR& subMtlName) override {
@@ -98,25 +125,24 @@ public:
         if (!valid(mtlid)) return;
         // The slots after it move down one reference each.
         DeleteReference(mtlid);
-        std::vector<Mtl*> rest;
-        for (int i = mtlid + 1; i < NumSubMtls(); ++i) {
-            rest.push_back(slots_[(size_t)i].mtl);
-            ReplaceReference(i - 1, slots_[(size_t)i].mtl, FALSE);
-        }
-        for (int i = mtlid; i + 1 < NumSubMtls(); ++i) {
-            slots_[(size_t)i].name = slots_[(size_t)i + 1].name;
-            slots_[(size_t)i].id = slots_[(size_t)i + 1].id;
-            slots_[(size_t)i].enabled = slots_[(size_t)i + 1].enabled;
-        }
+        for (int i = mtlid + 1; i < NumSubMtls(); ++i) ReplaceReference(i - 1, slots_[(size_t)i].mtl, FALSE);
+        for (int i = mtlid; i + 1 < NumSubMtls(); ++i) slots_[(size_t)i].name = slots_[(size_t)i + 1].name;
         ReplaceReference(NumSubMtls() - 1, nullptr, FALSE);
         slots_.pop_back();
+        if (pblock_) {
+            pblock_->Delete(multi_ids, mtlid, 1);
+            pblock_->Delete(multi_enabled, mtlid, 1);
+        }
         changed();
     }
     void AddMtl(ReferenceTarget* rt, int id, const MCHAR* name) override {
         int i = NumSubMtls();
         slots_.push_back(Slot{});
-        slots_.back().id = id;
         slots_.back().name = name;
+        if (pblock_) {
+            pblock_->Append(multi_ids, 1, &id);
+            pblock_->Append(multi_enabled, 1, (int*)nullptr);
+        }
         Mtl* m = rt && rt->SuperClassID() == MATERIAL_CLASS_ID ? static_cast<Mtl*>(rt) : nullptr;
         ReplaceReference(i, m);
         changed();
@@ -126,21 +152,27 @@ public:
         if (valid(mtlid)) slots_[(size_t)mtlid].name = s;
     }
 
-    int NumRefs() override { return NumSubMtls(); }
-    RefTargetHandle GetReference(int i) override { return valid(i) ? slots_[(size_t)i].mtl : nullptr; }
+    int NumRefs() override { return NumSubMtls() + 1; }
+    RefTargetHandle GetReference(int i) override {
+        if (i == NumSubMtls()) return pblock_;
+        return valid(i) ? slots_[(size_t)i].mtl : nullptr;
+    }
     void SetReference(int i, RefTargetHandle r) override {
-        if (valid(i)) slots_[(size_t)i].mtl = static_cast<Mtl*>(r);
+        if (i == NumSubMtls()) pblock_ = static_cast<IParamBlock2*>(r);
+        else if (valid(i)) slots_[(size_t)i].mtl = static_cast<Mtl*>(r);
     }
     int NumSubs() override { return NumSubMtls(); }
     Animatable* SubAnim(int i) override { return GetSubMtl(i); }
     MSTR SubAnimName(int i, bool) override { return GetSubMtlSlotName(i, true); }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
 
     RefTargetHandle Clone(RemapDir& remap) override {
         HostMultiMtl* m = new HostMultiMtl(0);
         for (int i = 0; i < NumSubMtls(); ++i) {
-            const Slot& s = slots_[(size_t)i];
-            m->AddMtl(remap.CloneRef(s.mtl), s.id, s.name.data());
-            m->slots_.back().enabled = s.enabled;
+            m->AddMtl(remap.CloneRef(slots_[(size_t)i].mtl), SlotID(i), slots_[(size_t)i].name.data());
+            if (m->pblock_ && pblock_) m->pblock_->SetValue(multi_enabled, 0, pblock_->GetInt(multi_enabled, 0, i), i);
         }
         m->SetName(GetName());
         BaseClone(this, m, remap);
@@ -151,12 +183,12 @@ private:
     struct Slot {
         Mtl* mtl = nullptr;
         MSTR name;
-        int id = -1;
-        bool enabled = true;
     };
     bool valid(int i) const { return i >= 0 && i < (int)slots_.size(); }
+    int SlotID(int i) { return pblock_ ? pblock_->GetInt(multi_ids, 0, i) : i; }
     void changed() { NotifyDependents(FOREVER, PART_MTL, REFMSG_CHANGE); }
     std::vector<Slot> slots_;
+    IParamBlock2* pblock_ = nullptr;
 };
 
 }  // namespace
