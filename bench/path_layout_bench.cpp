@@ -5,8 +5,9 @@
 // of the same points in the same run. Read the ratio of the items_per_second
 // counters (target: mapping costs at most 10 matrix transforms).
 //
-// Build: the layout of closed polylines of 1,000 and 10,000 corner knots.
-// Read the ratio of the two times against n log n (10 x 1.33 = 13.3).
+// Build: the layout of closed polylines of 1,000 and 10,000 corner knots
+// (and 100,000 for the trend), without and with a sideways offset. Read the
+// ratio of the times against n log n (10 x 1.33 = 13.3).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,6 +94,7 @@ void BM_BuildClosedPolyline(benchmark::State& state) {
     const int n = (int)state.range(0);
     BezierShape shape = Comb(n);
     QN_RowSettings settings;
+    settings.Offset.y = (float)state.range(1) * 0.1f;
     for (auto _ : state) {
         QN_SplinePath path;
         path.Build(0, &shape, settings);
@@ -101,6 +103,14 @@ void BM_BuildClosedPolyline(benchmark::State& state) {
     state.SetComplexityN(n);
     state.counters["runs"] = (double)n;
 }
-BENCHMARK(BM_BuildClosedPolyline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+// Without and with a sideways offset (the outline is built too).
+BENCHMARK(BM_BuildClosedPolyline)
+    ->ArgsProduct({{1000, 10000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_BuildClosedPolyline)
+    ->ArgsProduct({{1000, 10000}, {1}})
+    ->ArgNames({"", "offsetY"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
