@@ -3,8 +3,10 @@
 // the scene's IDs, and damaged chunks are refused without a crash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "chunkstream.h"
 #include "hold.h"
@@ -180,6 +182,34 @@ TEST_F(ParamBlock2IO, EveryTruncationIsRefusedWithoutACrash) {
     EXPECT_EQ(refused, (int)good.size());
 }
 
+TEST_F(ParamBlock2IO, CorruptedBytesNeverCrashTheLoad) {
+    Scene scene(2);
+    INode* two[] = {scene.nodes[0], scene.nodes[1]};
+    pb->Append(pt_nodes, 2, two);
+    AnimateOn();
+    pb->SetValue(pt_lengths, 4800, 1.0f, 1);
+    AnimateOff();
+    const MCHAR* names[] = {L"x", L"yz"};
+    pb->Append(pt_names, 2, names);
+    auto good = SaveBlock(pb, scene);
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 1500; ++trial) {
+        auto bad = good;
+        int flips = 1 + (int)(rng() % 3);
+        for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] ^= (uint8_t)(1u << (rng() % 8));
+        IParamBlock2* b = CreateParameterBlock2(&Block(), nullptr);
+        IOResult res = LoadBlock(b, bad, scene);
+        EXPECT_TRUE(res == IO_OK || res == IO_ERROR);
+        // Whatever was read, every entry reads back and references are real.
+        for (int i = 0; i < b->Count(pt_nodes); ++i) {
+            INode* n = b->GetINode(pt_nodes, 0, i);
+            EXPECT_TRUE(n == nullptr || n == scene.nodes[0] || n == scene.nodes[1]);
+        }
+        for (int i = 0; i < b->Count(pt_lengths); ++i) EXPECT_FALSE(std::isnan(b->GetFloat(pt_lengths, 2400, i)));
+        b->DeleteMe();
+    }
+}
+
 TEST_F(ParamBlock2IO, DamagedChunksAreRefused) {
     // Hand-made block chunks: a value of the wrong size, keys whose count
     // does not match, a string of odd length.
@@ -265,6 +295,8 @@ TEST(ParamBlock2Auto, MakeAutoParamBlocksPutsTheBlockInTheOwnersSlot) {
     EXPECT_EQ(pb->GetDesc(), &Block());
     EXPECT_EQ(pb->GetOwner(), o);
     EXPECT_TRUE(pb->DependsOn(o));
+    EXPECT_EQ(Desc().GetParamBlockDescByID(test_block), &Block());
+    EXPECT_EQ(Desc().GetParamBlockDescByID(99), nullptr);
     o->DeleteMe();  // takes the block with it
 }
 
