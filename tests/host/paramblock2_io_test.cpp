@@ -161,15 +161,22 @@ TEST_F(ParamBlock2IO, ParametersTheBlockDoesNotKnowAreSkipped) {
     r->DeleteMe();
 }
 
-TEST_F(ParamBlock2IO, EveryTruncationIsRefusedWithoutACrash) {
-    Scene scene(2);
+// A saved block with references, keys and strings, for the damage tests.
+std::vector<uint8_t> SavedSample(IParamBlock2* pb, const Scene& scene) {
     INode* two[] = {scene.nodes[0], scene.nodes[1]};
     pb->Append(pt_nodes, 2, two);
     AnimateOn();
     pb->SetValue(pt_lengths, 4800, 1.0f, 1);
     AnimateOff();
     pb->SetValue(pt_label, 0, L"label");
-    auto good = SaveBlock(pb, scene);
+    const MCHAR* names[] = {L"x", L"yz"};
+    pb->Append(pt_names, 2, names);
+    return SaveBlock(pb, scene);
+}
+
+TEST_F(ParamBlock2IO, EveryTruncationIsRefusedWithoutACrash) {
+    Scene scene(2);
+    auto good = SavedSample(pb, scene);
     int refused = 0;
     for (size_t len = 0; len < good.size(); ++len) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + (std::ptrdiff_t)len);
@@ -184,14 +191,7 @@ TEST_F(ParamBlock2IO, EveryTruncationIsRefusedWithoutACrash) {
 
 TEST_F(ParamBlock2IO, CorruptedBytesNeverCrashTheLoad) {
     Scene scene(2);
-    INode* two[] = {scene.nodes[0], scene.nodes[1]};
-    pb->Append(pt_nodes, 2, two);
-    AnimateOn();
-    pb->SetValue(pt_lengths, 4800, 1.0f, 1);
-    AnimateOff();
-    const MCHAR* names[] = {L"x", L"yz"};
-    pb->Append(pt_names, 2, names);
-    auto good = SaveBlock(pb, scene);
+    auto good = SavedSample(pb, scene);
     std::mt19937 rng(11);
     for (int trial = 0; trial < 1500; ++trial) {
         auto bad = good;
