@@ -577,8 +577,34 @@ BOOL ParamBlock2::Read(ParamID id, TimeValue t, int tabIndex, Kind want, Val& ou
     v = member;                                                   \
     return TRUE
 
-BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex) { PB2_READ(K_FLOAT, x.f); }
-BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tabIndex) { PB2_READ(K_INT, x.i); }
+// Numbers of entries without keys or accessor, the reads of every build,
+// take the short way.
+const Entry* ParamBlock2::PlainNumber(ParamID id, int tabIndex, Kind& kind) {
+    Param* p = Find(id);
+    if (!p || tabIndex < 0 || tabIndex >= (int)p->e.size() || p->def->accessor) return nullptr;
+    if (p->kind != K_FLOAT && p->kind != K_INT) return nullptr;
+    const Entry& e = p->e[(size_t)tabIndex];
+    if (!e.keys.empty()) return nullptr;
+    kind = p->kind;
+    return &e;
+}
+
+BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex) {
+    Kind k;
+    if (const Entry* e = PlainNumber(id, tabIndex, k)) {
+        v = k == K_FLOAT ? e->v.f : (float)e->v.i;
+        return TRUE;
+    }
+    PB2_READ(K_FLOAT, x.f);
+}
+BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tabIndex) {
+    Kind k;
+    if (const Entry* e = PlainNumber(id, tabIndex, k)) {
+        v = k == K_INT ? e->v.i : (int)e->v.f;
+        return TRUE;
+    }
+    PB2_READ(K_INT, x.i);
+}
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, Point3& v, Interval& valid, int tabIndex) { PB2_READ(K_P3, x.p3); }
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, Point4& v, Interval& valid, int tabIndex) { PB2_READ(K_P4, x.p4); }
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& valid, int tabIndex) {
