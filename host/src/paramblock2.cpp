@@ -589,21 +589,26 @@ const Entry* ParamBlock2::PlainNumber(ParamID id, int tabIndex, Kind& kind) {
     return &e;
 }
 
-BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex) {
+template <class T>
+BOOL ParamBlock2::ReadNumber(ParamID id, TimeValue t, T& v, Interval& valid, int tabIndex) {
+    constexpr Kind want = std::is_same_v<T, float> ? K_FLOAT : K_INT;
     Kind k;
     if (const Entry* e = PlainNumber(id, tabIndex, k)) {
-        v = k == K_FLOAT ? e->v.f : (float)e->v.i;
+        v = k == K_FLOAT ? (T)e->v.f : (T)e->v.i;
         return TRUE;
     }
-    PB2_READ(K_FLOAT, x.f);
+    Val x;
+    Scratch sc;
+    if (!Read(id, t, tabIndex, want, x, valid, nullptr, sc)) return FALSE;
+    v = want == K_FLOAT ? (T)x.f : (T)x.i;
+    return TRUE;
+}
+
+BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& valid, int tabIndex) {
+    return ReadNumber(id, t, v, valid, tabIndex);
 }
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& valid, int tabIndex) {
-    Kind k;
-    if (const Entry* e = PlainNumber(id, tabIndex, k)) {
-        v = k == K_INT ? e->v.i : (int)e->v.f;
-        return TRUE;
-    }
-    PB2_READ(K_INT, x.i);
+    return ReadNumber(id, t, v, valid, tabIndex);
 }
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, Point3& v, Interval& valid, int tabIndex) { PB2_READ(K_P3, x.p3); }
 BOOL ParamBlock2::GetValue(ParamID id, TimeValue t, Point4& v, Interval& valid, int tabIndex) { PB2_READ(K_P4, x.p4); }

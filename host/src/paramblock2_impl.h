@@ -173,6 +173,7 @@ private:
     BOOL Read(ParamID id, TimeValue t, int tabIndex, pb2::Kind want, pb2::Val& out, Interval& valid,
               PB2Value* accessed, pb2::Scratch& sc);
     const pb2::Entry* PlainNumber(ParamID id, int tabIndex, pb2::Kind& kind);
+    template <class T> BOOL ReadNumber(ParamID id, TimeValue t, T& v, Interval& valid, int tabIndex);
     int InsertEntries(ParamID id, int start, int num, const pb2::Val* vals, pb2::Kind inKind);
     bool Accepts(const pb2::Param& p, pb2::Kind inKind, const pb2::Val& v) const;
     void Convert(const pb2::Param& p, pb2::Kind inKind, pb2::Val& v) const;
