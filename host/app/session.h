@@ -9,6 +9,7 @@
 #include <vector>
 #include "host_core.h"
 #include "notify.h"
+#include "plugapi.h"
 
 namespace qnhost {
 
@@ -31,6 +32,29 @@ public:
     void DeleteNode(INode* node, bool undoable = true) { DeleteNodes({node}, undoable); }
     std::vector<INode*> Nodes() const { return HostCore::Get().SceneNodes(); }
     INode* FindNode(const MCHAR* name) { return HostCore::Get().GetINodeByName(name); }
+
+    // ---- Creation and the command panel
+    struct MouseEvent {
+        int msg;      // MOUSE_POINT, MOUSE_MOVE or MOUSE_ABORT
+        Point3 world; // the point under the mouse on the construction plane
+    };
+    // Creates an object of the class with the mouse, as the create panel
+    // does: the object is made (not loading), flagged A_OBJ_CREATING, opened
+    // for editing with BEGIN_EDIT_CREATE and put in a node; its creation
+    // callback then gets the events (a MOUSE_POINT is point 0, 1, ... in
+    // turn; a MOUSE_MOVE carries the index of the next point) until it
+    // answers stop or abort. The node's transform is the creation matrix.
+    // The object stays open for editing. Answers the node, or null when the
+    // creation was aborted (the node and object are then deleted).
+    INode* CreateByMouse(ClassDesc* cd, const std::vector<MouseEvent>& events);
+    // Creates an object of the class as a script does: no mouse, no
+    // creation flag, not opened for editing.
+    INode* CreateByScript(ClassDesc* cd, const MCHAR* name = nullptr);
+    // Opens an object in the command panel (BeginEditParams), closing the
+    // one open before (EndEditParams); EndEdit closes it.
+    void BeginEdit(Animatable* obj, ULONG flags = 0);
+    void EndEdit();
+    Animatable* EditedObject() const { return edited_; }
 
     // ---- Selection and time
     void Select(INode* node, bool add = false) { HostCore::Get().SelectNode(node, add ? 0 : 1); }
@@ -67,6 +91,10 @@ public:
     // The host shutting down: NOTIFY_SYSTEM_SHUTDOWN, then the plug-ins'
     // pre-shutdown notice, then the scene emptied.
     void Shutdown();
+
+private:
+    Animatable* edited_ = nullptr;
+    AnimHandle editedHandle_ = 0;
 };
 
 }  // namespace qnhost

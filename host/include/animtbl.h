@@ -35,6 +35,14 @@ typedef ULONG_PTR AnimHandle;
 #define A_PLUGIN2             (1u << 30)
 #define A_PLUGIN3             (1u << 31)
 
+// BeginEditParams / EndEditParams flags.
+#define BEGIN_EDIT_CREATE    (1 << 0)   // the object is opened while it is being created
+#define BEGIN_EDIT_MOTION    (1 << 1)
+#define BEGIN_EDIT_HIERARCHY (1 << 2)
+#define BEGIN_EDIT_IK        (1 << 3)
+#define BEGIN_EDIT_LINKINFO  (1 << 4)
+#define END_EDIT_REMOVEUI    (1 << 0)
+
 // Animate mode: while on, parameter writes set keys.
 BOOL Animating();
 void AnimateOn();

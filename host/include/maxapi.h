@@ -27,8 +27,17 @@ public:
     virtual void ClearHitList() { closestHit_ = nullptr; }
     virtual Matrix3 GetAffineTM() { return affineTM_; }
     virtual void SetAffineTM(const Matrix3& m) { affineTM_ = m; }
+    // The world point under the mouse, snapped (the stand-in's viewport
+    // looks down the world Z axis onto the construction plane z = 0; the
+    // host sets the point under the mouse).
+    virtual Point3 SnapPoint(IPoint2, IPoint2& out, Matrix3* = nullptr, DWORD = 0) {
+        out = IPoint2((int)mouseWorld_.x, (int)mouseWorld_.y);
+        return mouseWorld_;
+    }
+    virtual Point3 GetPointOnCP(IPoint2) { return mouseWorld_; }
 
     // Host side.
+    void HostSetMouseWorldPoint(const Point3& p) { mouseWorld_ = p; }
     void HostSetClosestHit(INode* n) { closestHit_ = n; }
     void HostSetAlive(bool a) { alive_ = a; }
     void HostSetHWnd(HWND h) { hwnd_ = h; }
@@ -38,6 +47,7 @@ private:
     HWND hwnd_ = nullptr;
     bool alive_ = true;
     Matrix3 affineTM_;
+    Point3 mouseWorld_;
 };
 
 // Filters the nodes a pick mode may pick.

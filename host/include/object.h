@@ -41,6 +41,30 @@ class PolyShape;
 #define HIT_TYPE_BOX   2
 #define USE_DAMAGE_RECT (1 << 0)
 
+// Mouse messages of the creation procedure, and its answers.
+#define MOUSE_ABORT     0
+#define MOUSE_IDLE      1
+#define MOUSE_POINT     2
+#define MOUSE_MOVE      3
+#define MOUSE_DBLCLICK  4
+#define MOUSE_INIT      5
+#define MOUSE_UNINIT    6
+#define MOUSE_FREEMOVE  7
+#define CREATE_CONTINUE 1
+#define CREATE_STOP     0
+#define CREATE_ABORT    (-1)
+
+// Places a new object with the mouse: the host calls proc for each mouse
+// event of the creation, with the creation matrix the node will get.
+class CreateMouseCallBack : public MaxHeapOperators {
+public:
+    virtual ~CreateMouseCallBack() = default;
+    virtual int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) = 0;
+    virtual int override(int mode) { return mode; }
+    virtual BOOL StartNewCreation() { return TRUE; }
+    virtual BOOL TolerateOrthoMode() { return FALSE; }
+};
+
 // A rendering view, as handed to GetRenderMesh.
 class View : public MaxHeapOperators {
 public:
