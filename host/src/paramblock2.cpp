@@ -109,37 +109,55 @@ Val Eval(const Entry& e, Kind k, int type, TimeValue t, Interval& valid) {
 
 namespace {
 
-// Undo records: one entry, or a whole table.
-class EntryRestore : public RestoreObj {
+// Undo records of a block. A record outliving its block (freed outside any
+// hold) does nothing.
+class BlockRestore : public RestoreObj {
 public:
-    EntryRestore(ParamBlock2* pb, int pi, int ei) : pb_(pb), pi_(pi), ei_(ei), undo_(pb->EntryAt(pi, ei)) {}
+    explicit BlockRestore(ParamBlock2* pb) : pb_(pb), handle_(Animatable::GetHandleByAnim(pb)) {}
+
+protected:
+    bool Alive() const { return Animatable::GetAnimByHandle(handle_) == pb_; }
+    ParamBlock2* pb_;
+
+private:
+    AnimHandle handle_;
+};
+
+// One entry, or a whole table.
+class EntryRestore : public BlockRestore {
+public:
+    EntryRestore(ParamBlock2* pb, int pi, int ei) : BlockRestore(pb), pi_(pi), ei_(ei), undo_(pb->EntryAt(pi, ei)) {}
     void Restore(int isUndo) override {
+        if (!Alive()) return;
         if (isUndo) redo_ = pb_->EntryAt(pi_, ei_);
         pb_->RestoreEntry(pi_, ei_, undo_);
     }
-    void Redo() override { pb_->RestoreEntry(pi_, ei_, redo_); }
+    void Redo() override {
+        if (Alive()) pb_->RestoreEntry(pi_, ei_, redo_);
+    }
     int Size() override { return (int)sizeof(*this); }
     MSTR Description() override { return MSTR(L"Parameter value"); }
 
 private:
-    ParamBlock2* pb_;
     int pi_, ei_;
     Entry undo_, redo_;
 };
 
-class TableRestore : public RestoreObj {
+class TableRestore : public BlockRestore {
 public:
-    TableRestore(ParamBlock2* pb, int pi) : pb_(pb), pi_(pi), undo_(pb->EntriesOf(pi)) {}
+    TableRestore(ParamBlock2* pb, int pi) : BlockRestore(pb), pi_(pi), undo_(pb->EntriesOf(pi)) {}
     void Restore(int isUndo) override {
+        if (!Alive()) return;
         if (isUndo) redo_ = pb_->EntriesOf(pi_);
         pb_->RestoreTable(pi_, undo_);
     }
-    void Redo() override { pb_->RestoreTable(pi_, redo_); }
+    void Redo() override {
+        if (Alive()) pb_->RestoreTable(pi_, redo_);
+    }
     int Size() override { return (int)(sizeof(*this) + (undo_.size() + redo_.size()) * sizeof(Entry)); }
     MSTR Description() override { return MSTR(L"Parameter table"); }
 
 private:
-    ParamBlock2* pb_;
     int pi_;
     std::vector<Entry> undo_, redo_;
 };
@@ -147,11 +165,12 @@ private:
 // A change of a table's length: at start, the entries `removed` gave way to
 // `inserted` new ones. Keeps only the entries that changed, so growing a long
 // table one entry at a time stays cheap to record.
-class SpliceRestore : public RestoreObj {
+class SpliceRestore : public BlockRestore {
 public:
     SpliceRestore(ParamBlock2* pb, int pi, int start, std::vector<Entry> removed, int inserted)
-        : pb_(pb), pi_(pi), start_(start), removed_(std::move(removed)), inserted_(inserted) {}
+        : BlockRestore(pb), pi_(pi), start_(start), removed_(std::move(removed)), inserted_(inserted) {}
     void Restore(int isUndo) override {
+        if (!Alive()) return;
         if (isUndo) {
             const std::vector<Entry>& now = pb_->EntriesOf(pi_);
             int end = std::min((int)now.size(), start_ + inserted_);
@@ -159,12 +178,13 @@ public:
         }
         pb_->Splice(pi_, start_, inserted_, removed_);
     }
-    void Redo() override { pb_->Splice(pi_, start_, (int)removed_.size(), redo_); }
+    void Redo() override {
+        if (Alive()) pb_->Splice(pi_, start_, (int)removed_.size(), redo_);
+    }
     int Size() override { return (int)(sizeof(*this) + (removed_.size() + redo_.size()) * sizeof(Entry)); }
     MSTR Description() override { return MSTR(L"Parameter table"); }
 
 private:
-    ParamBlock2* pb_;
     int pi_, start_;
     std::vector<Entry> removed_, redo_;
     int inserted_;

@@ -503,6 +503,18 @@ TEST_F(ParamBlock2Test, UndoAndRedoRestoreTablesExactly) {
     pb->SetCount(pt_nodes, 0);
 }
 
+TEST_F(ParamBlock2Test, UndoOfAFreedBlockDoesNothing) {
+    theHold.Begin();
+    pb->SetValue(pt_length, 0, 5.0f);
+    pb->Append(pt_lengths, 3, (float*)nullptr);
+    pb->Reset(pt_lengths);
+    theHold.Accept(L"edit");
+    FreeBlock(pb);  // outside any hold: gone for good
+    pb = nullptr;
+    EXPECT_TRUE(theHold.Undo());
+    EXPECT_TRUE(theHold.Redo());
+}
+
 TEST_F(ParamBlock2Test, UndoBringsBackANodeEntryNulledByDeletion) {
     NodePtr a = MakeNode(L"a");
     INode* one[] = {a.get()};
