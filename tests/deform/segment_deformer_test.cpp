@@ -90,23 +90,36 @@ TEST(SegmentDeformer, StartOffsetTrimsTheRunThatHoldsIt) {
 TEST(SegmentDeformer, FinalizeTwiceEqualsOnce) {
     Spline3D s = fixtures::LPolyline(10);
     QN_PathRecord rec = Layout(s, Settings(-5, -3));
-    const QN_SegmentDeformer first = rec.Deformers[0];
-    const QN_SegmentDeformer last = rec.Deformers[1];
-    EXPECT_TRUE(first.StartPoint.Equals(Point3(-5, 0, 0), 1e-4f));
-    EXPECT_TRUE(last.EndPoint.Equals(Point3(10, 13, 0), 1e-4f));
-    for (int pass = 0; pass < 2; ++pass) {
-        rec.Finalize(false);
-        for (int i = 0; i < 2; ++i) {
-            const QN_SegmentDeformer& before = i == 0 ? first : last;
-            const QN_SegmentDeformer& after = rec.Deformers[(size_t)i];
-            EXPECT_EQ(after.StartPoint, before.StartPoint) << "pass " << pass << " run " << i;
-            EXPECT_EQ(after.EndPoint, before.EndPoint);
-            EXPECT_EQ(after.StartPlaneOffset, before.StartPlaneOffset);
-            EXPECT_EQ(after.EndPlaneOffset, before.EndPlaneOffset);
-            EXPECT_EQ(after.StartPlaneNormal, before.StartPlaneNormal);
-            EXPECT_EQ(after.EndPlaneNormal, before.EndPlaneNormal);
-            EXPECT_EQ(after.StartRoll, before.StartRoll);
-            EXPECT_EQ(after.EndRoll, before.EndRoll);
+    EXPECT_TRUE(rec.Deformers[0].StartPoint.Equals(Point3(-5, 0, 0), 1e-4f));
+    EXPECT_TRUE(rec.Deformers[1].EndPoint.Equals(Point3(10, 13, 0), 1e-4f));
+
+    struct Case { const char* name; Spline3D spline; QN_RowSettings settings; } cases[] = {
+        {"open L", fixtures::LPolyline(10), Settings(-5, -3)},
+        {"closed rectangle", fixtures::Rectangle(10, 20), Settings(-5, -3)},
+        {"rectangle laid out from knot 0", fixtures::Rectangle(10, 20), Settings(-2, 4)},
+        {"climbing polyline", fixtures::Polyline({{0, 0, 0}, {10, 0, 3}, {10, 10, 6}, {0, 10, 9}}), Settings(-4, -4)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QN_PathRecord once = Layout(c.spline, c.settings);
+        QN_PathRecord twice = once;
+        for (int pass = 0; pass < 2; ++pass) {
+            twice.Finalize(false);
+            ASSERT_EQ(twice.Deformers.size(), once.Deformers.size());
+            for (size_t i = 0; i < once.Deformers.size(); ++i) {
+                const QN_SegmentDeformer& before = once.Deformers[i];
+                const QN_SegmentDeformer& after = twice.Deformers[i];
+                EXPECT_EQ(after.StartPoint, before.StartPoint) << "pass " << pass << " run " << i;
+                EXPECT_EQ(after.EndPoint, before.EndPoint);
+                EXPECT_EQ(after.StartPlaneOffset, before.StartPlaneOffset);
+                EXPECT_EQ(after.EndPlaneOffset, before.EndPlaneOffset);
+                EXPECT_EQ(after.StartPlaneNormal, before.StartPlaneNormal);
+                EXPECT_EQ(after.EndPlaneNormal, before.EndPlaneNormal);
+                EXPECT_EQ(after.StartRoll, before.StartRoll);
+                EXPECT_EQ(after.EndRoll, before.EndRoll);
+                EXPECT_EQ(after.StartJoined, before.StartJoined);
+                EXPECT_EQ(after.EndJoined, before.EndJoined);
+            }
         }
     }
 }
