@@ -338,29 +338,27 @@ void ParamBlock2::RefAdded(RefMakerHandle rm) {
 RefResult ParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
                                         BOOL) {
     if (message != REFMSG_TARGET_DELETED || !hTarget) return REF_SUCCEED;
-    // Every entry holding the deleted target becomes null in place first;
-    // then the accessors hear of it, the highest entries first so that an
-    // accessor that removes its entry does not move the ones still to come.
-    struct Hit { int pi, ei; };
-    std::vector<Hit> hits;
+    // Parameter by parameter, in declaration order: every entry holding the
+    // deleted target becomes null in place first, then the accessor hears of
+    // it, the highest entries first so that an accessor that removes its entry
+    // does not move the ones still to come. The entries of a later parameter
+    // are looked up only after the earlier accessors ran, since they may have
+    // removed or moved them.
     for (int pi = 0; pi < (int)params_.size(); ++pi) {
         if (params_[(size_t)pi].kind != K_REF) continue;
+        std::vector<int> hits;
         for (int ei = 0; ei < (int)params_[(size_t)pi].e.size(); ++ei)
-            if (params_[(size_t)pi].e[(size_t)ei].v.r == hTarget) hits.push_back({pi, ei});
-    }
-    if (hits.empty()) return REF_SUCCEED;
-    for (const Hit& h : hits) {
-        HoldEntry(h.pi, h.ei);
-        ReplaceEntryRef(h.pi, h.ei, nullptr, FALSE);
-    }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return a.pi != b.pi ? a.pi < b.pi : a.ei > b.ei;
-    });
-    for (const Hit& h : hits) {
-        Param& p = params_[(size_t)h.pi];
-        if (is_tab(p.def->type)) CallTabChanged(h.pi, tab_ref_deleted, h.ei, 1);
-        else CallAccessorSet(h.pi, h.ei, 0);
-        NotifyChanged(p.def->ID, h.ei, false);
+            if (params_[(size_t)pi].e[(size_t)ei].v.r == hTarget) hits.push_back(ei);
+        for (int ei : hits) {
+            HoldEntry(pi, ei);
+            ReplaceEntryRef(pi, ei, nullptr, FALSE);
+        }
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+            const Param& p = params_[(size_t)pi];
+            if (is_tab(p.def->type)) CallTabChanged(pi, tab_ref_deleted, *it, 1);
+            else CallAccessorSet(pi, *it, 0);
+            NotifyChanged(p.def->ID, *it, false);
+        }
     }
     return REF_SUCCEED;
 }

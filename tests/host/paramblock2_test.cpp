@@ -312,6 +312,44 @@ TEST_F(ParamBlock2Test, AnAccessorDeletingRefDeletedEntriesKeepsTheOthersRight) 
     EXPECT_FALSE(y->HasDependents());
 }
 
+TEST_F(ParamBlock2Test, LaterTablesAreLookedUpAfterEarlierAccessorsRan) {
+    // Table 1's accessor removes a row from both tables, as a row model does;
+    // table 2 must then hear of the entry where it is now.
+    struct RowRemover : PBAccessor {
+        IParamBlock2* pb = nullptr;
+        std::vector<std::pair<int, bool>> heardOn2;  // index, entry null and in range
+        void TabChanged(tab_changes code, Tab<PB2Value>*, ReferenceMaker*, ParamID id, int i, int) override {
+            if (code != tab_ref_deleted) return;
+            if (id == 1) {
+                pb->Delete(1, i, 1);
+                pb->Delete(2, i, 1);
+            } else {
+                heardOn2.push_back({i, i < pb->Count(2) && pb->GetINode(2, 0, i) == nullptr});
+            }
+        }
+    };
+    static RowRemover acc;
+    TestClassDesc cd;
+    ParamBlockDesc2 d(1, _T("rows"), 0, &cd, 0,
+                      1, _T("a"), TYPE_INODE_TAB, 0, 0, 0, p_accessor, &acc, p_end,
+                      2, _T("b"), TYPE_INODE_TAB, 0, 0, 0, p_accessor, &acc, p_end,
+                      p_end);
+    IParamBlock2* b = CreateParameterBlock2(&d, nullptr);
+    acc.pb = b;
+    NodePtr x = MakeNode(L"x"), y = MakeNode(L"y");
+    INode* a1[] = {x.get(), y.get()};
+    INode* a2[] = {y.get(), x.get()};
+    b->Append(1, 2, a1);
+    b->Append(2, 2, a2);
+    x.reset();
+    ASSERT_EQ(acc.heardOn2.size(), 1u);
+    EXPECT_EQ(acc.heardOn2[0].first, 0);
+    EXPECT_TRUE(acc.heardOn2[0].second);
+    EXPECT_EQ(b->Count(1), 1);
+    EXPECT_EQ(b->GetINode(1, 0, 0), y.get());
+    b->DeleteMe();
+}
+
 TEST_F(ParamBlock2Test, UserWritesRunValidatorsAndRanges) {
     NodePtr n = MakeNode(L"n");
     Validator().accept = FALSE;
