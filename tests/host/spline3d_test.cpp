@@ -98,6 +98,33 @@ TEST(Spline3D, NormalisedParameterIsArcLengthFraction) {
     }
 }
 
+Spline3D OneSegment(Point3 p0, Point3 p1, Point3 p2, Point3 p3) {
+    Spline3D s;
+    s.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, p0, p0, p1));
+    s.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, p3, p2, p3));
+    return s;
+}
+
+TEST(Spline3D, HardCubicsKeepTheirAccuracy) {
+    struct Case { const char* what; Spline3D s; } cases[] = {
+        {"cusp at t = 0.5", OneSegment({0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0})},
+        {"loop", OneSegment({0, 0, 0}, {30, 20, 0}, {-20, 20, 0}, {10, 0, 0})},
+        {"long handles", OneSegment({0, 0, 0}, {500, 0, 0}, {10, 500, 0}, {10, 0, 0})},
+        {"handle backwards", OneSegment({0, 0, 0}, {-5, 0, 0}, {15, 0, 0}, {10, 0, 0})},
+        {"tiny", OneSegment({0, 0, 0}, {1e-3f, 1e-3f, 0}, {2e-3f, -1e-3f, 0}, {3e-3f, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        double dense = DenseLengths(c.s, 0).back();
+        EXPECT_NEAR(c.s.SegmentLength(0), dense, 1e-5 * dense) << c.what;
+        for (float u : {0.1f, 0.45f, 0.5f, 0.55f, 0.9f}) {
+            Point3 p = c.s.InterpBezier3D(0, u, SPLINE_INTERP_NORMALIZED);
+            EXPECT_LT((p - DensePointAtLength(c.s, 0, u * dense)).Length(), 1e-4 * dense) << c.what << " u " << u;
+            Point3 t = c.s.TangentBezier3D(0, u, SPLINE_INTERP_NORMALIZED);
+            EXPECT_NEAR(t.Length(), 1.0f, 1e-5f) << c.what << " u " << u;
+        }
+    }
+}
+
 TEST(Spline3D, StraightSegmentsRunAtUniformSpeed) {
     // A corner polyline (cubic with handles on the knots) and a line segment.
     for (int ltype : {LTYPE_CURVE, LTYPE_LINE}) {
