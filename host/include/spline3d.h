@@ -75,8 +75,8 @@ public:
 
 class Spline3D : public MaxHeapOperators {
 public:
-    // Number of table intervals per segment (uniform in the cubic's parameter).
-    static constexpr int kTableSteps = 16;
+    // Number of table intervals per segment.
+    static constexpr int kTableSteps = 32;
 
     Spline3D(int itype = KTYPE_CORNER, int dtype = KTYPE_BEZIER, int ptype = PARM_UNIFORM);
     Spline3D(const Spline3D&) = default;
@@ -156,11 +156,17 @@ private:
     std::vector<SplineKnot> knots_;
     bool closed_ = false;
     int itype_, dtype_, ptype_;
-    // Per segment: its length, and (kTableSteps + 1) cumulative lengths at
-    // t = j / kTableSteps. cum_[i] is the arc length at the start of segment i
-    // (Segments() + 1 entries).
+    // Per segment: its length; kStride table entries: the cumulative lengths
+    // at t = j / kTableSteps, then the cubic's parameter t and its derivative
+    // dt/du at the arc-length fractions u = j / kTableSteps (the inverse, read
+    // by cubic Hermite interpolation); a bit per interval where that
+    // interpolation is not accurate enough and the lookup solves instead.
+    // cum_[i] is the arc length at the start of segment i (Segments() + 1).
+    static constexpr int kStride = 3 * (kTableSteps + 1);
+    static_assert(kTableSteps <= 32, "one mask bit per table interval");
     std::vector<float> segLen_;
     std::vector<float> table_;
+    std::vector<unsigned> solveMask_;
     std::vector<float> cum_;
 
     void ControlPoints(int seg, Point3& p0, Point3& p1, Point3& p2, Point3& p3) const;

@@ -116,7 +116,8 @@ int Spline3D::AddKnot(const SplineKnot& k, int where) {
         knots_.push_back(k);
         int segs = Segments();
         segLen_.resize((size_t)segs, 0.0f);
-        table_.resize((size_t)segs * (kTableSteps + 1), 0.0f);
+        table_.resize((size_t)segs * kStride, 0.0f);
+        solveMask_.resize((size_t)segs, 0u);
         cum_.resize((size_t)segs + 1, 0.0f);
         int last = n;  // index of the new knot
         int lo = segs;
@@ -258,26 +259,112 @@ bool IsStraight(bool line, const Point3& p0, const Point3& p1, const Point3& p2,
 }
 }  // namespace
 
+namespace {
+constexpr int kSteps = Spline3D::kTableSteps;
+
+// The parameter t of a cubic at arc length s, given a forward table of
+// cumulative lengths at t = j / kSteps: a binary search, then a safeguarded
+// Newton solve inside one table interval.
+template <class Table>
+double SolveForward(const Cubic& cu, const Table* fwd, double s, double len) {
+    if (s <= 0) return 0.0;
+    if (s >= len) return 1.0;
+    int j = (int)(std::upper_bound(fwd, fwd + kSteps + 1, (Table)s) - fwd) - 1;
+    j = std::clamp(j, 0, kSteps - 1);
+    double lo = (double)j / kSteps, hi = (double)(j + 1) / kSteps;
+    const double base = lo, s0 = fwd[j], s1 = fwd[j + 1];
+    double t = s1 > s0 ? lo + (hi - lo) * std::clamp((s - s0) / (s1 - s0), 0.0, 1.0) : lo;
+    const double tol = 1e-8 * len;
+    for (int it = 0; it < 40; ++it) {
+        double f = s0 + Gauss5(cu, base, t) - s;
+        if (std::fabs(f) <= tol) break;
+        if (f > 0) hi = t; else lo = t;
+        if (hi - lo < 1e-12) break;
+        double sp = cu.Speed(t);
+        double next = sp > 0 ? t - f / sp : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        t = next;
+    }
+    return t;
+}
+
+// Cubic Hermite interpolation of t(u) inside interval j at fraction f.
+inline double HermiteParam(const float* inv, const float* der, int j, double f) {
+    double f2 = f * f, f3 = f2 * f;
+    double h00 = 2 * f3 - 3 * f2 + 1, h10 = f3 - 2 * f2 + f, h01 = -2 * f3 + 3 * f2, h11 = f3 - f2;
+    double t = h00 * inv[j] + h10 * der[j] / kSteps + h01 * inv[j + 1] + h11 * der[j + 1] / kSteps;
+    return std::clamp(t, (double)inv[j], (double)inv[j + 1]);
+}
+}  // namespace
+
 void Spline3D::ComputeSegment(int seg) {
     Point3 a, b, c, d;
     ControlPoints(seg, a, b, c, d);
-    float* tab = &table_[(size_t)seg * (kTableSteps + 1)];
-    tab[0] = 0.0f;
+    float* fwd = &table_[(size_t)seg * kStride];
+    float* inv = fwd + (kSteps + 1);
+    float* der = inv + (kSteps + 1);
+    solveMask_[(size_t)seg] = 0u;
     if (IsStraight(IsLineSegment(seg), a, b, c, d)) {
         double len = (V3(d) - V3(a)).Len();
-        for (int j = 1; j <= kTableSteps; ++j) tab[j] = (float)(len * j / kTableSteps);
+        for (int j = 0; j <= kSteps; ++j) {
+            fwd[j] = (float)(len * j / kSteps);
+            inv[j] = (float)j / kSteps;
+            der[j] = 1.0f;
+        }
         segLen_[(size_t)seg] = (float)len;
         return;
     }
     Cubic cu = MakeCubic(a, b, c, d);
-    double tol = 1e-10 * std::max(cu.Scale(), 1e-30) / kTableSteps;
-    double acc = 0;
-    for (int j = 0; j < kTableSteps; ++j) {
-        double t0 = (double)j / kTableSteps, t1 = (double)(j + 1) / kTableSteps;
-        acc += Adaptive(cu, t0, t1, Gauss5(cu, t0, t1), tol, 20);
-        tab[j + 1] = (float)acc;
+    double tol = 1e-9 * std::max(cu.Scale(), 1e-30) / kSteps;
+    double F[kSteps + 1];
+    F[0] = 0;
+    for (int j = 0; j < kSteps; ++j) {
+        double t0 = (double)j / kSteps, t1 = (double)(j + 1) / kSteps;
+        F[j + 1] = F[j] + Adaptive(cu, t0, t1, Gauss5(cu, t0, t1), tol, 20);
     }
-    segLen_[(size_t)seg] = tab[kTableSteps];
+    const double len = F[kSteps];
+    for (int j = 0; j <= kSteps; ++j) fwd[j] = (float)F[j];
+    segLen_[(size_t)seg] = fwd[kSteps];
+    if (!(len > 0)) {
+        for (int j = 0; j <= kSteps; ++j) {
+            inv[j] = (float)j / kSteps;
+            der[j] = 0.0f;
+        }
+        return;
+    }
+
+    // The inverse table: t and dt/du at u = j / kSteps. Where the speed
+    // vanishes (a handle on its knot, a cusp) dt/du is unbounded and the
+    // intervals beside the node solve instead.
+    unsigned mask = 0u;
+    for (int j = 0; j <= kSteps; ++j) {
+        double t = SolveForward(cu, F, len * j / kSteps, len);
+        inv[j] = (float)t;
+        double sp = cu.Speed(t);
+        if (sp > 1e-6 * len) {
+            der[j] = (float)(len / sp);
+        } else {
+            der[j] = 0.0f;
+            if (j > 0) mask |= 1u << (j - 1);
+            if (j < kSteps) mask |= 1u << j;
+        }
+    }
+    // Check each interpolated interval at its quarter points: the arc length
+    // from the interval's start node to the interpolated parameter must match
+    // the target within 1e-6 of the segment's length, or the interval solves
+    // on lookup.
+    for (int j = 0; j < kSteps; ++j) {
+        if (mask & (1u << j)) continue;
+        for (double f : {0.25, 0.5, 0.75}) {
+            double th = HermiteParam(inv, der, j, f);
+            double miss = len * j / kSteps + Gauss5(cu, inv[j], th) - len * (j + f) / kSteps;
+            if (!(std::fabs(miss) <= 1e-6 * len)) {
+                mask |= 1u << j;
+                break;
+            }
+        }
+    }
+    solveMask_[(size_t)seg] = mask;
 }
 
 void Spline3D::UpdatePrefix(int from) {
@@ -289,7 +376,8 @@ void Spline3D::UpdatePrefix(int from) {
 void Spline3D::RebuildAll() {
     int segs = Segments();
     segLen_.assign((size_t)segs, 0.0f);
-    table_.assign((size_t)segs * (kTableSteps + 1), 0.0f);
+    table_.assign((size_t)segs * kStride, 0.0f);
+    solveMask_.assign((size_t)segs, 0u);
     cum_.assign((size_t)segs + 1, 0.0f);
     for (int s = 0; s < segs; ++s) ComputeSegment(s);
     UpdatePrefix(0);
@@ -313,29 +401,15 @@ float Spline3D::SimpleParam(int seg, float u) const {
     if (!(len > 0.0f)) return u;
     if (u <= 0.0f) return 0.0f;
     if (u >= 1.0f) return 1.0f;
-    const float* tab = &table_[(size_t)seg * (kTableSteps + 1)];
-    double s = (double)u * len;
-    // Last table entry not above s.
-    int j = (int)(std::upper_bound(tab, tab + kTableSteps + 1, (float)s) - tab) - 1;
-    j = std::clamp(j, 0, kTableSteps - 1);
+    const float* fwd = &table_[(size_t)seg * kStride];
+    const float* inv = fwd + (kSteps + 1);
+    const float* der = inv + (kSteps + 1);
+    double x = (double)u * kSteps;
+    int j = std::min((int)x, kSteps - 1);
+    if (!(solveMask_[(size_t)seg] & (1u << j))) return (float)HermiteParam(inv, der, j, x - j);
     Point3 a, b, c, d;
     ControlPoints(seg, a, b, c, d);
-    Cubic cu = MakeCubic(a, b, c, d);
-    double lo = (double)j / kTableSteps, hi = (double)(j + 1) / kTableSteps;
-    double s0 = tab[j], s1 = tab[j + 1];
-    double t = s1 > s0 ? lo + (hi - lo) * std::clamp((s - s0) / (s1 - s0), 0.0, 1.0) : lo;
-    double base = lo;
-    double tol = 1e-7 * len;
-    for (int it = 0; it < 30; ++it) {
-        double f = s0 + Gauss5(cu, base, t) - s;
-        if (std::fabs(f) <= tol) break;
-        if (f > 0) hi = t; else lo = t;
-        double sp = cu.Speed(t);
-        double next = sp > 0 ? t - f / sp : 0.5 * (lo + hi);
-        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        t = next;
-    }
-    return (float)t;
+    return (float)SolveForward(MakeCubic(a, b, c, d), fwd, (double)u * len, (double)len);
 }
 
 Point3 Spline3D::InterpBezier3D(int segment, float t, int ptype) const {
