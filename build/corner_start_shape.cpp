@@ -77,7 +77,7 @@ void MakeCornerStartShape(SplineShape** shape, BOOL* owned) {
         to.vselSet.AppendSet(set, from.vselSet.ids[i], from.vselSet.GetName(i));
     }
     to.InvalidateGeomCache();
-    if (owned && *owned) delete *shape;
+    if (owned && *owned) (*shape)->DeleteThis();
     *shape = made;
     if (owned) *owned = TRUE;
 }

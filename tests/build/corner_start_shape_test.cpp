@@ -80,14 +80,14 @@ TEST(CornerStart, SmoothStartIsTurnedToTheFirstCorner) {
     EXPECT_EQ(out.vselSet[1].Count(), 0);
     // The caller's original is untouched and still its own.
     EXPECT_EQ(original->shape.GetSpline(1)->GetKnotPoint(0), smooth.GetKnotPoint(0));
-    delete original;
+    original->DeleteThis();
 
     // A second pass over an owned shape replaces and frees it.
     SplineShape* again = path;
     MakeCornerStartShape(&again, &owned);
     EXPECT_TRUE(owned);
     EXPECT_EQ(again->shape.GetSpline(1)->GetKnotPoint(0), smooth.GetKnotPoint(2));
-    delete again;
+    again->DeleteThis();
 
     SplineShape* none = nullptr;
     MakeCornerStartShape(&none, &owned);
