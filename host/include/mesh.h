@@ -8,6 +8,7 @@
 #include "box3.h"
 #include "maxtypes.h"
 #include "windows.h"
+#include <vector>
 
 typedef Point3 UVVert;
 typedef DWORD ChannelMask;
@@ -180,24 +181,43 @@ private:
 };
 
 // Mesh edits: attach another mesh with a transform, detach faces, slice.
+// Each edit is recorded against the mesh it is given (as that mesh would be
+// after the edits recorded before it); Apply carries the recorded edits out
+// on a mesh and clears them. Attachments are appended to whatever mesh
+// Apply gets; detach-with-delete and slice replace it with their result.
 class MeshDelta : public MaxHeapOperators {
 public:
     MeshDelta() = default;
     explicit MeshDelta(const Mesh& m);
     void InitToMesh(const Mesh& m);
     void ClearAllOps();
-    // Appends m's vertices transformed by relativeTransform and its faces
-    // with offset indices (material IDs offset by matOffset when >= 0).
+    // Records the append of attachment's vertices transformed by
+    // relativeTransform and its faces with offset indices, keeping material
+    // IDs (raised by matOffset when it is > 0), smoothing groups and edge
+    // flags. The attachment is read now (a snapshot), so attaching a mesh to
+    // itself works. When only one side has texture coordinates, the other
+    // side gets one texture vertex (0,0,0) and texture faces that use it.
     void AttachMesh(Mesh& m, Mesh& attachment, Matrix3& relativeTransform, int matOffset);
     void Apply(Mesh& m);
-    // Moves the selected faces of m into out (when given) and deletes them
-    // from m when del is set.
+    // Copies the chosen faces of m (fset is a face set when faces is TRUE,
+    // else a vertex set choosing every face that uses a chosen vertex; with
+    // elem, whole connected elements) into out when given, with only the
+    // vertices they use. With del the faces, and the vertices only they use,
+    // are deleted from m by Apply.
     void Detach(Mesh& m, Mesh* out, BitArray fset, BOOL faces, BOOL del, BOOL elem);
-    // Cuts m's faces by the plane {p : N.p = offset}; with split the sides
-    // are separated, with remove the side behind the plane is deleted.
+    // Cuts m's faces (those in fslice when given) by the plane
+    // {p : N.p = offset}, adding a vertex where an edge crosses it (texture
+    // coordinates interpolated). Vertices within a small tolerance of the
+    // plane count as on it. With sep the two sides no longer share vertices;
+    // with remove the faces behind the plane (N.p < offset) are deleted.
     void Slice(Mesh& m, Point3 N, float offset, bool sep, bool remove, BitArray* fslice = nullptr, DWORD selLevel = MESH_FACE);
+    bool HasOps() const { return !ops_.empty(); }
 
 private:
-    Mesh pending_;
-    bool hasPending_ = false;
+    struct PendingOp {
+        bool append = true;  // append mesh to the target, else replace it by mesh
+        Mesh mesh;
+    };
+    std::vector<PendingOp> ops_;
+    Mesh StateOf(const Mesh& m) const;
 };
