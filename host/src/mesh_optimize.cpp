@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "fault_hooks.h"
@@ -127,6 +128,7 @@ private:
     // Corner lists: every corner (3f + k) is linked into its vertex's list.
     void BuildCorners() {
         head_.assign((size_t)m_.numVerts, -1);
+        degree_.assign((size_t)m_.numVerts, 0);
         next_.assign((size_t)m_.numFaces * 3, -1);
         for (int c = m_.numFaces * 3 - 1; c >= 0; --c) {
             const int f = c / 3;
@@ -134,6 +136,7 @@ private:
             const DWORD v = m_.faces[f].v[c % 3];
             next_[(size_t)c] = head_[v];
             head_[v] = c;
+            ++degree_[v];
         }
     }
 
@@ -215,39 +218,52 @@ private:
 
     // Orders the live faces around v into one fan. Answers false when they
     // do not form a single manifold fan (or a face is frozen).
-    bool BuildFan(DWORD v, std::vector<FanFace>& fan, bool& closed) const {
-        std::vector<FanFace> faces;
+    // Unlinks the corners of removed faces from v's list.
+    void Prune(DWORD v) {
+        int* link = &head_[v];
+        while (*link >= 0) {
+            if (!alive_[(size_t)(*link / 3)]) *link = next_[(size_t)*link];
+            else link = &next_[(size_t)*link];
+        }
+    }
+
+    bool BuildFan(DWORD v, std::vector<FanFace>& fan, bool& closed) {
+        std::vector<FanFace>& faces = scratch_;
+        faces.clear();
+        if (degree_[v] > kMaxFan) return false;
+        Prune(v);
         for (int c = head_[v]; c >= 0; c = next_[(size_t)c]) {
             const int f = c / 3;
-            if (!alive_[(size_t)f]) continue;
             if (frozen_[(size_t)f] || (int)faces.size() >= kMaxFan) return false;
             const int k = c % 3;
             faces.push_back({f, k, V(f, (k + 1) % 3), V(f, (k + 2) % 3)});
         }
         if (faces.empty()) return false;
         const size_t n = faces.size();
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = i + 1; j < n; ++j)
-                if (faces[i].a == faces[j].a || faces[i].b == faces[j].b) return false;
-        // An open fan starts at the face whose previous vertex no face leads to.
+        // Successor of face i: the face whose previous vertex is i's next one.
+        byPrev_.clear();
+        for (size_t i = 0; i < n; ++i) byPrev_.push_back({faces[i].b, (int)i});
+        std::sort(byPrev_.begin(), byPrev_.end());
+        for (size_t i = 1; i < n; ++i)
+            if (byPrev_[i].first == byPrev_[i - 1].first) return false;
+        succ_.assign(n, -1);
+        hasPred_.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            auto it = std::lower_bound(byPrev_.begin(), byPrev_.end(), std::make_pair(faces[i].a, -1));
+            if (it == byPrev_.end() || it->first != faces[i].a) continue;
+            if (hasPred_[(size_t)it->second]) return false;  // two faces lead to the same one
+            succ_[i] = it->second;
+            hasPred_[(size_t)it->second] = 1;
+        }
+        // An open fan starts at the face no face leads to.
         size_t start = 0;
         closed = true;
-        for (size_t i = 0; i < n && closed; ++i) {
-            bool hasPred = false;
-            for (size_t j = 0; j < n; ++j) hasPred = hasPred || faces[j].a == faces[i].b;
-            if (!hasPred) { start = i; closed = false; }
-        }
+        for (size_t i = 0; i < n; ++i)
+            if (!hasPred_[i]) { start = i; closed = false; break; }
         fan.clear();
-        std::vector<char> used(n, 0);
-        size_t cur = start;
-        for (;;) {
-            used[cur] = 1;
-            fan.push_back(faces[cur]);
-            size_t nxt = n;
-            for (size_t j = 0; j < n; ++j)
-                if (!used[j] && faces[j].b == faces[cur].a) nxt = j;
-            if (nxt == n) break;
-            cur = nxt;
+        for (int cur = (int)start; cur >= 0 && fan.size() < n; cur = succ_[(size_t)cur]) {
+            fan.push_back(faces[(size_t)cur]);
+            if (closed && succ_[(size_t)cur] == (int)start) break;
         }
         if (fan.size() != n) return false;
         if (closed && fan.back().a != fan.front().b) return false;
@@ -269,11 +285,22 @@ private:
         // between fan[i] and fan[i+1].
         std::vector<DWORD> targets;
         std::vector<size_t> features;
-        for (size_t i = 0; i + 1 < n || (closed && i < n); ++i) {
+        sector_.assign(n, 0);
+        int sector = 0;
+        for (size_t i = 0; i < n; ++i) {
+            sector_[i] = sector;
+            if (i + 1 == n && !closed) break;
             const FanFace& f = fan_[i];
             const FanFace& g = fan_[(i + 1) % n];
-            if (!Soft(f.f, g.f, v, f.a)) features.push_back(i);
+            if (!Soft(f.f, g.f, v, f.a)) {
+                features.push_back(i);
+                ++sector;
+            }
         }
+        // In a closed fan the run after the last feature edge continues the
+        // first sector.
+        if (closed && !features.empty())
+            for (size_t i = features.back() + 1; i < n; ++i) sector_[i] = 0;
         if (closed && features.empty()) {
             for (const FanFace& f : fan_) targets.push_back(f.a);
         } else if (closed && features.size() == 2) {
@@ -297,17 +324,15 @@ private:
         return false;
     }
 
-    // The vertices around w (over its live faces).
-    void Ring(DWORD w, std::vector<DWORD>& ring) const {
-        ring.clear();
-        for (int c = head_[w]; c >= 0; c = next_[(size_t)c]) {
+    // Whether x and w share a live face (walking the shorter list).
+    bool Adjacent(DWORD x, DWORD w) {
+        const DWORD from = degree_[x] <= degree_[w] ? x : w, other = from == x ? w : x;
+        Prune(from);
+        for (int c = head_[from]; c >= 0; c = next_[(size_t)c]) {
             const int f = c / 3;
-            if (!alive_[(size_t)f]) continue;
-            ring.push_back(V(f, (c % 3 + 1) % 3));
-            ring.push_back(V(f, (c % 3 + 2) % 3));
+            if (V(f, 0) == other || V(f, 1) == other || V(f, 2) == other) return true;
         }
-        std::sort(ring.begin(), ring.end());
-        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        return false;
     }
 
     bool CollapseOnto(DWORD v, DWORD w, bool closed) {
@@ -321,42 +346,39 @@ private:
             else if (fan_[i].b == w) { gone[i] = 1; opposite.push_back(fan_[i].a); }
         }
         if (opposite.empty() || opposite.size() > 2) return false;
-        std::vector<DWORD> ringV, ringW;
-        for (const FanFace& f : fan_) { ringV.push_back(f.a); ringV.push_back(f.b); }
-        std::sort(ringV.begin(), ringV.end());
-        ringV.erase(std::unique(ringV.begin(), ringV.end()), ringV.end());
-        Ring(w, ringW);
+        ringV_.clear();
+        for (const FanFace& f : fan_) { ringV_.push_back(f.a); ringV_.push_back(f.b); }
+        std::sort(ringV_.begin(), ringV_.end());
+        ringV_.erase(std::unique(ringV_.begin(), ringV_.end()), ringV_.end());
         std::sort(opposite.begin(), opposite.end());
-        std::vector<DWORD> shared;
-        std::set_intersection(ringV.begin(), ringV.end(), ringW.begin(), ringW.end(), std::back_inserter(shared));
-        if (shared != opposite) return false;
+        size_t shared = 0;
+        for (DWORD x : ringV_) {
+            if (x == w || !Adjacent(x, w)) continue;
+            if (!std::binary_search(opposite.begin(), opposite.end(), x)) return false;
+            ++shared;
+        }
+        if (shared != opposite.size()) return false;
         // An interior vertex may not be pulled onto the border through an
         // inner edge of a fan that would then close on itself wrongly.
         if (!closed && opposite.size() != 1) return false;
 
-        // Texture vertex of w per sector: sectors are bounded by feature
-        // edges, so each remaining face takes w's texture vertex from the
-        // removed face it reaches without crossing one.
+        // Texture vertex of w per sector (sectors are bounded by feature
+        // edges): each remaining face takes it from the removed face of its
+        // sector.
         std::vector<DWORD> newTV(n, 0);
         if (tex_) {
+            sectorTV_.assign(n, kNone);
+            for (size_t i = 0; i < n; ++i) {
+                if (!gone[i]) continue;
+                const DWORD t = TV(fan_[i].f, CornerOf(fan_[i].f, w));
+                DWORD& slot = sectorTV_[(size_t)sector_[i]];
+                if (slot != kNone && slot != t) return false;
+                slot = t;
+            }
             for (size_t i = 0; i < n; ++i) {
                 if (gone[i]) continue;
-                bool found = false;
-                for (int dir = -1; dir <= 1 && !found; dir += 2) {
-                    size_t j = i;
-                    for (size_t step = 0; step < n && !found; ++step) {
-                        const size_t nj = (j + n + (size_t)dir) % n;
-                        if (!closed && ((dir > 0 && j == n - 1) || (dir < 0 && j == 0))) break;
-                        const DWORD shared0 = dir > 0 ? fan_[j].a : fan_[j].b;
-                        if (!Soft(fan_[j].f, fan_[nj].f, v, shared0)) break;
-                        j = nj;
-                        if (gone[j]) {
-                            newTV[i] = TV(fan_[j].f, CornerOf(fan_[j].f, w));
-                            found = true;
-                        }
-                    }
-                }
-                if (!found) return false;
+                newTV[i] = sectorTV_[(size_t)sector_[i]];
+                if (newTV[i] == kNone) return false;
             }
         }
 
@@ -385,8 +407,10 @@ private:
             const FanFace& f = fan_[i];
             if (gone[i]) {
                 alive_[(size_t)f.f] = 0;
+                for (int k = 0; k < 3; ++k) --degree_[V(f.f, k)];
                 continue;
             }
+            ++degree_[w];
             m_.faces[f.f].v[f.k] = w;
             if (tex_) m_.tvFace[f.f].t[f.k] = newTV[i];
             const Point3 nn = RawNormal(V(f.f, 0), V(f.f, 1), V(f.f, 2));
@@ -397,6 +421,7 @@ private:
             head_[w] = c;
         }
         head_[v] = -1;
+        degree_[v] = 0;
         for (size_t i = 0; i < n; ++i) {
             Enqueue(fan_[i].a);
             Enqueue(fan_[i].b);
@@ -455,9 +480,17 @@ private:
     std::vector<UVGrad> grad_;
     std::vector<int> region_;
     std::vector<char> alive_, frozen_, modified_, queued_;
-    std::vector<int> head_, next_;
+    std::vector<int> head_, next_, degree_;
+    std::vector<DWORD> ringV_;
     std::deque<DWORD> queue_;
     std::vector<FanFace> fan_;
+    std::vector<int> sector_;
+    std::vector<FanFace> scratch_;
+    std::vector<std::pair<DWORD, int>> byPrev_;
+    std::vector<int> succ_;
+    std::vector<char> hasPred_;
+    std::vector<DWORD> sectorTV_;
+    static constexpr DWORD kNone = 0xFFFFFFFFu;
 };
 
 }  // namespace
