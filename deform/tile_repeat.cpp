@@ -1,0 +1,193 @@
+#include "deform/tile_repeat.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "build/core_count.h"
+#include "deform/vertex_transform.h"
+#include "deform/worker_threads.h"
+
+namespace {
+// One repetition worker per this many output vertices.
+constexpr long long kVertsPerRepeatWorker = 250000;
+constexpr float kCutThreshold = 0.0001f;
+
+// The vertex flags a seam vertex carries for the border weld.
+constexpr DWORD kSeamVertFlags = 0x1000001;
+
+bool HasTexture(const Mesh& m) { return m.numTVerts > 0 && m.tvFace && m.numTVFaces == m.numFaces; }
+
+void LowHighX(const Point3* v, int n, float& lo, float& hi) {
+    lo = 1e30f;
+    hi = -1e30f;
+    for (int i = 0; i < n; ++i) {
+        lo = std::min(lo, v[i].x);
+        hi = std::max(hi, v[i].x);
+    }
+}
+}  // namespace
+
+void RepeatMeshThreadProc(qnParam_for_combine_cnt_thread* p) {
+    const int nv = p->VertCount, nf = p->FaceCount, nt = p->TVertCount;
+    const bool tex = nt > 0 && p->DestTVerts && p->DestTVFaces;
+    for (int c = p->FirstCopy; c < p->EndCopy; ++c) {
+        const float dx = p->Start + p->Step * (float)c;
+        Point3* dv = p->DestVerts + (size_t)c * (size_t)nv;
+        for (int i = 0; i < nv; ++i) {
+            dv[i] = p->SourceVerts[(size_t)i];
+            dv[i].x += dx;
+        }
+        const DWORD vo = (DWORD)((size_t)c * (size_t)nv);
+        Face* df = p->DestFaces + (size_t)c * (size_t)nf;
+        for (int f = 0; f < nf; ++f) {
+            df[f] = p->SourceFaces[(size_t)f];
+            df[f].v[0] += vo;
+            df[f].v[1] += vo;
+            df[f].v[2] += vo;
+        }
+        if (!tex) continue;
+        UVVert* dt = p->DestTVerts + (size_t)c * (size_t)nt;
+        for (int i = 0; i < nt; ++i) {
+            dt[i] = p->SourceTVerts[(size_t)i];
+            if (p->ShiftU) dt[i].x += dx;
+        }
+        const DWORD to = (DWORD)((size_t)c * (size_t)nt);
+        TVFace* dtf = p->DestTVFaces + (size_t)c * (size_t)nf;
+        for (int f = 0; f < nf; ++f) {
+            dtf[f] = p->SourceTVFaces[(size_t)f];
+            dtf[f].t[0] += to;
+            dtf[f].t[1] += to;
+            dtf[f].t[2] += to;
+        }
+    }
+}
+
+bool RepeatMeshThreaded(Mesh* out, Mesh* tileCopy, float step, float start, int copies) {
+    return RepeatMeshCopies(out, tileCopy, step, start, copies, true);
+}
+
+bool RepeatMeshCopies(Mesh* out, Mesh* tileCopy, float step, float start, int copies, bool shiftU) {
+    if (!out || !tileCopy || copies < 0) return false;
+    *tileCopy = *out;
+    const Mesh& tile = *tileCopy;
+    const bool tex = HasTexture(tile);
+    const long long n = copies;
+    const long long nv = (long long)tile.numVerts * n, nf = (long long)tile.numFaces * n;
+    const long long nt = tex ? (long long)tile.numTVerts * n : 0;
+    if (nv > INT_MAX || nf > INT_MAX || nt > INT_MAX) return false;
+
+    out->setNumVerts((int)nv);
+    out->setNumFaces((int)nf);
+    out->setNumTVerts((int)nt);
+    out->setNumTVFaces(tex ? (int)nf : 0);
+
+    long long w = nv / kVertsPerRepeatWorker;
+    w = std::min<long long>(w, std::max(GetProcessorCoreCount(), 1));
+    w = std::min<long long>(w, n);
+    const int workers = w < 2 ? 1 : (int)w;
+
+    std::vector<qnParam_for_combine_cnt_thread> recs((size_t)workers);
+    for (int i = 0; i < workers; ++i) {
+        qnParam_for_combine_cnt_thread& r = recs[(size_t)i];
+        SplitRange(copies, workers, i, r.FirstCopy, r.EndCopy);
+        r.Step = step;
+        r.Start = start;
+        r.ShiftU = shiftU;
+        r.FaceCount = tile.numFaces;
+        r.VertCount = tile.numVerts;
+        r.TVertCount = tex ? tile.numTVerts : 0;
+        r.SourceVerts.assign(tile.verts, tile.verts + tile.numVerts);
+        r.SourceFaces.assign(tile.faces, tile.faces + tile.numFaces);
+        if (tex) {
+            r.SourceTVerts.assign(tile.tVerts, tile.tVerts + tile.numTVerts);
+            r.SourceTVFaces.assign(tile.tvFace, tile.tvFace + tile.numFaces);
+        }
+        r.DestFaces = out->faces;
+        r.DestVerts = out->verts;
+        r.DestTVFaces = tex ? out->tvFace : nullptr;
+        r.DestTVerts = tex ? out->tVerts : nullptr;
+    }
+    if (workers < 2)
+        RepeatMeshThreadProc(&recs[0]);
+    else
+        RunWorkerThreads(recs, RepeatMeshThreadProc);
+    out->InvalidateGeomCache();
+    out->InvalidateTopologyCache();
+    return true;
+}
+
+void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift) {
+    if (!out || !strip || !tile) return;
+    const long long k = std::max(copies, 0);
+    const int nv = (int)std::min<long long>((long long)tile->numVerts * k, strip->numVerts);
+    const int nf = (int)std::min<long long>((long long)tile->numFaces * k, strip->numFaces);
+    const bool tex = HasTexture(*strip) && tile->numTVerts > 0;
+    const int nt = tex ? (int)std::min<long long>((long long)tile->numTVerts * k, strip->numTVerts) : 0;
+    out->setNumVerts(nv);
+    out->setNumFaces(nf);
+    out->setNumTVerts(nt);
+    out->setNumTVFaces(tex ? nf : 0);
+    for (int i = 0; i < nv; ++i) {
+        out->verts[i] = strip->verts[i];
+        out->verts[i].x += shift;
+    }
+    std::copy(strip->faces, strip->faces + nf, out->faces);
+    if (tex) {
+        for (int i = 0; i < nt; ++i) {
+            out->tVerts[i] = strip->tVerts[i];
+            out->tVerts[i].x += shift;
+        }
+        std::copy(strip->tvFace, strip->tvFace + nf, out->tvFace);
+    }
+    out->InvalidateGeomCache();
+}
+
+void CleanPolyMesh(MNMesh& m) {
+    m.ReduceDisplayCaches();
+    m.FillInMesh();
+    m.EliminateBadVerts();
+    m.MakePolyMesh(0, FALSE);
+}
+
+void TriToCleanPoly(const Mesh& from, MNMesh& to) {
+    to.SetFromTri(from);
+    CleanPolyMesh(to);
+}
+
+void ClipMeshOverlap(Mesh* mesh, float gap) {
+    if (!mesh || !(gap < 0) || mesh->numVerts == 0) return;
+    const float g = std::fabs(gap);
+    float lo, hi;
+    LowHighX(mesh->verts, mesh->numVerts, lo, hi);
+    MNMesh poly;
+    poly.SetFromTri(*mesh);
+    poly.FillInMesh();
+    poly.Slice(Point3(1, 0, 0), lo + g, kCutThreshold, true, true);
+    poly.Slice(Point3(-1, 0, 0), -(hi - g), kCutThreshold, true, true);
+    poly.OutToTri(*mesh);
+    mesh->InvalidateGeomCache();
+}
+
+void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
+    if (!mesh || mesh->numv == 0 || !(spacing > 0) || !std::isfinite(spacing) || !(t >= 0)) return;
+    mesh->MakePolyMesh(0, TRUE);
+    mesh->ClearVFlags(kSeamVertFlags);
+    bool any = false;
+    for (int i = 0; i < mesh->numv; ++i) {
+        MNVert* v = mesh->V(i);
+        if (v->GetFlag(MN_DEAD)) continue;
+        const float x = v->p.x;
+        const float k = std::floor(x / spacing + 0.5f);
+        if (x - x1 > t && std::fabs(x - spacing * k) <= t) {
+            v->SetFlag(kSeamVertFlags);
+            any = true;
+        }
+    }
+    if (!any) return;
+    if (mesh->WeldBorderVerts(t, kSeamVertFlags)) {
+        mesh->CollapseDeadStructs();
+        mesh->InvalidateTopoCache();
+        mesh->FillInMesh();
+    }
+}

@@ -1,0 +1,59 @@
+// Repetition, overlap clipping and seam welding of the deform engine's tile:
+// the array-level work behind the tile strip.
+#pragma once
+#include <vector>
+
+#include "mesh.h"
+#include "mnmesh.h"
+
+// The work of one repetition worker: copies [FirstCopy, EndCopy) of a tile
+// written straight into the output arrays. The source arrays are the
+// worker's own snapshots of the tile.
+struct qnParam_for_combine_cnt_thread {
+    int FirstCopy = 0;
+    int EndCopy = 0;
+    float Step = 0;        // X distance between copies
+    float Start = 0;       // X shift of copy 0
+    bool ShiftU = true;    // texture U moves with X (viewport strip)
+    int FaceCount = 0;     // counts of one tile
+    int VertCount = 0;
+    int TVertCount = 0;
+    std::vector<Point3> SourceVerts;
+    std::vector<UVVert> SourceTVerts;   // empty when the tile has no texture vertices
+    std::vector<Face> SourceFaces;
+    std::vector<TVFace> SourceTVFaces;
+    Face* DestFaces = nullptr;          // the output's arrays; not owned
+    Point3* DestVerts = nullptr;
+    TVFace* DestTVFaces = nullptr;
+    UVVert* DestTVerts = nullptr;
+};
+
+// Writes the copies of one record. Never throws.
+void RepeatMeshThreadProc(qnParam_for_combine_cnt_thread* param);
+
+// out becomes `copies` copies of its own content along X (copy c shifted by
+// start + step x c, texture U with it); tileCopy receives the single tile.
+// Workers share the copies, one per 250,000 output vertices up to the core
+// count. Counts that do not fit the mesh leave out unchanged and answer
+// false.
+bool RepeatMeshThreaded(Mesh* out, Mesh* tileCopy, float step, float start, int copies);
+// The same repetition with a choice whether texture U moves with the copies.
+bool RepeatMeshCopies(Mesh* out, Mesh* tileCopy, float step, float start, int copies, bool shiftU);
+
+// A piece cut from a viewport strip: the first `copies` tiles of strip (each
+// count limited to the strip's), X and texture U moved by shift.
+void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift);
+
+// With gap < 0, removes |gap| at both X ends of the mesh (cut with
+// threshold 0.0001, split and removed).
+void ClipMeshOverlap(Mesh* mesh, float gap);
+
+// Welds border vertices of neighbouring tiles that meet on a seam at a
+// multiple of spacing (other than the strip's start at x1) within t.
+void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t);
+
+// Mesh <-> polygon mesh conversions of the engine: cleaned (filled in, bad
+// vertices eliminated, polygons merged, collinear vertices kept so that
+// sliced edge loops stay).
+void TriToCleanPoly(const Mesh& from, MNMesh& to);
+void CleanPolyMesh(MNMesh& m);

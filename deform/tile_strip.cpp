@@ -1,0 +1,118 @@
+// The tile strip of the deform engine: placing the fitted tile, slicing it
+// for smooth bending, counting and repeating the copies, trimming the start.
+#include <algorithm>
+#include <cmath>
+
+#include "deform/tile_repeat.h"
+#include "deform/transform_mesh_to_spline.h"
+
+namespace {
+constexpr float kCutThreshold = 0.0001f;
+
+struct XRange {
+    float lo = 1e30f, hi = -1e30f;
+};
+
+XRange MeshXRange(const Mesh& m) {
+    XRange r;
+    for (int i = 0; i < m.numVerts; ++i) {
+        r.lo = std::min(r.lo, m.verts[i].x);
+        r.hi = std::max(r.hi, m.verts[i].x);
+    }
+    return r;
+}
+}  // namespace
+
+void QNN1_TransformMeshToSpline::CenterMesh(Mesh* mesh, bool keepX, float x0) {
+    if (!mesh || mesh->numVerts == 0) return;
+    Point3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (int i = 0; i < mesh->numVerts; ++i) {
+        const Point3& p = mesh->verts[i];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+    }
+    const Point3 c = (lo + hi) * 0.5f;
+    const Point3 d(keepX ? -c.x : x0 - lo.x, -c.y, -c.z);
+    for (int i = 0; i < mesh->numVerts; ++i) mesh->verts[i] += d;
+    mesh->InvalidateGeomCache();
+}
+
+void QNN1_TransformMeshToSpline::BuildTile(float length) {
+    Tile = WorkMesh;
+    SliceTile();
+
+    // Copies needed for the length; the division is done in double so that a
+    // huge or broken length cannot turn into a wrapped integer.
+    const double step = (double)Settings.TileLength + (double)Settings.Distance;
+    double c = step > 0 && length > 0 ? std::floor((double)length / step) : 0.0;
+    if (!(c >= 0)) c = 0;  // NaN
+    long long copies = c > kMaxTileCopies ? (long long)kMaxTileCopies + 1 : (long long)c;
+    if (copies > kMaxTileCopies) {
+        copies = kMaxTileCopies;
+        if ((long long)Tile.numFaces * kMaxTileCopies > 1000000) copies = kLargeTileCopies;
+    }
+    RepeatTile((int)copies + 1, 0.0f);
+    if (Settings.FullQuality && !Overflow) CleanPolyMesh(Strip);
+}
+
+void QNN1_TransformMeshToSpline::SliceTile() {
+    // Preview optimisation of the tile (viewport, "Preview" 1) is left to the
+    // host's mesh optimiser once it is available to the engine.
+    const int n = Settings.Interpolation;
+    if (n <= 0 || Tile.numVerts == 0 || Tile.numFaces == 0) return;
+    const XRange x = MeshXRange(Tile);
+    const float len = x.hi - x.lo;
+    if (!(len > 0) || !std::isfinite(len)) return;
+    try {
+        MNMesh poly;
+        TriToCleanPoly(Tile, poly);
+        for (int i = 1; i <= n; ++i)
+            poly.Slice(Point3(1, 0, 0), x.lo + len * (float)i / (float)(n + 1), 0.0f, false, false);
+        CleanPolyMesh(poly);
+        Mesh out;
+        poly.OutToTri(out);
+        Tile = std::move(out);
+    } catch (...) {
+        // The slicing is abandoned; Tile stays as it was.
+    }
+}
+
+void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
+    if (copies <= 0 || Tile.numFaces == 0) {
+        ReleaseStrip();
+        return;
+    }
+    if ((long long)Tile.numFaces * (long long)copies > kMaxStripFaces) {
+        Overflow = 1;
+        return;
+    }
+    const XRange x = MeshXRange(Tile);
+    const float step = (x.hi - x.lo) + Settings.TileGap;
+    TileStep = step;
+    const float start = Settings.FittedTiles ? Settings.OffsetStartCorner : Settings.TileGap / 2.0f + startShift;
+    if (!Settings.FullQuality) {
+        if (!RepeatMeshThreaded(&Tile, &TileCopy, step, start, copies)) Overflow = 1;
+        return;
+    }
+    // The full-quality strip keeps the tile's texture coordinates on every copy.
+    if (!RepeatMeshCopies(&Tile, &TileCopy, step, start, copies, false)) {
+        Overflow = 1;
+        return;
+    }
+    Strip.SetFromTri(Tile);
+    CleanPolyMesh(Strip);
+    if (Settings.Weld) WeldTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+}
+
+void QNN1_TransformMeshToSpline::TrimTileEnds(MNMesh* mesh, float shift, bool fromStart) {
+    if (!mesh || mesh->numv == 0) return;
+    Box3 b;
+    mesh->BBox(b);
+    const float x = b.pmin.x + shift;
+    if (fromStart)
+        mesh->Slice(Point3(1, 0, 0), x, kCutThreshold, true, true);
+    else
+        mesh->Slice(Point3(-1, 0, 0), -x, kCutThreshold, true, true);
+}

@@ -1,0 +1,257 @@
+// The deform pass: fit and prepare the tile, build the strip, then bend one
+// piece of it onto every run of every path record on worker threads.
+#include "deform/transform_mesh_to_spline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "build/core_count.h"
+#include "deform/path_record.h"
+#include "deform/segment_deformer.h"
+#include "deform/spline_path.h"
+#include "deform/tile_repeat.h"
+#include "deform/vertex_transform.h"
+#include "deform/worker_threads.h"
+#include "spline3d.h"
+
+std::mutex qnEngineMutex;
+
+namespace {
+// A tile shorter than this along the path has no length to repeat.
+constexpr float kMinTileLength = 1e-6f;
+// What overlap clipping leaves of each tile at least: a thirtieth of it.
+constexpr float kMinClippedShare = 1.0f / 30.0f;
+
+void LiftPiece(Point3* verts, size_t count, float dz) {
+    for (size_t i = 0; i < count; ++i) verts[i].z += dz;
+}
+}  // namespace
+
+QNN1_TransformMeshToSpline::QNN1_TransformMeshToSpline(Mesh* source) : QN_TransformMesh(source) {}
+
+QNN1_TransformMeshToSpline::~QNN1_TransformMeshToSpline() = default;
+
+void QNN1_TransformMeshToSpline::ReleaseStrip() {
+    Tile.FreeAll();
+    TileCopy.FreeAll();
+    Strip.ClearAndFree();
+}
+
+bool QNN1_TransformMeshToSpline::PrepareTile() {
+    Point3 size = GetSize();
+    Settings.TileWidth = size.y;
+    Settings.TileLength = size.x;
+    if (WorkMesh.numFaces == 0 || !(size.x > kMinTileLength) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+        !std::isfinite(size.z))
+        return false;
+    if (Settings.Distance < 0) {
+        // Tiles overlap: |Distance| is cut off each end. The cut is limited
+        // so that a thirtieth of the tile always remains.
+        const float X = size.x;
+        const float maxCut = (X - X * kMinClippedShare) / 2.0f;
+        if (-Settings.Distance > maxCut) Settings.Distance = -maxCut;
+        ClipMeshOverlap(&WorkMesh, Settings.Distance);
+        Settings.Distance = 0;
+        Settings.TileGap = 0;
+        UpdateBounds();
+        size = GetSize();
+        Settings.TileWidth = size.y;
+        Settings.TileLength = size.x;
+        if (WorkMesh.numFaces == 0 || !(size.x > kMinTileLength)) return false;
+    }
+    return true;
+}
+
+void QNN1_TransformMeshToSpline::PrepareParams(QN_SplinePath* path) {
+    AlignOffset = path ? path->AlignAnchor : Point3();
+    const float len = Settings.TileLength;
+    float x = len > 0 ? std::fmod(Settings.Offset.x, len) : 0.0f;
+    if (!std::isfinite(x)) x = 0;
+    if (x < 0) x += len;
+    AlignOffset.x = x;
+    AlignOffset.y *= Settings.TileWidth / 2.0f;
+    AlignOffset.z *= GetSize().z / 2.0f;
+}
+
+void QNN1_TransformMeshToSpline::BuildMorlex(QN_SplinePath* path, int /*repeatCount*/) {
+    if (!path) return;
+    CoreCount = std::max(GetProcessorCoreCount(), 1);
+    const int records = path->GetRecordCount();
+    if (Settings.ModelVersion > 15 && records > 0) {
+        if (path->GetRecord(0)->SplineClosed) Settings.OffsetStart = 0;
+        if (path->GetRecord(records - 1)->SplineClosed) Settings.OffsetEnd = 0;
+    }
+    // The fitted-tile variant is a pass of its own.
+    if (Settings.FittedTiles) {
+        ReleaseStrip();
+        return;
+    }
+    try {
+        if (!Settings.SourceFitted) {
+            StartAtZeroX = true;
+            Transform();
+        }
+        if (!PrepareTile()) {
+            WorkMesh.FreeAll();
+            ReleaseStrip();
+            return;
+        }
+        PrepareParams(path);
+        CenterMesh(&WorkMesh, false, 0.0f);
+
+        const float length = path->GetMaxLength(Settings.TileWidth) + AlignOffset.x + std::max(0.0f, Settings.OffsetStart);
+        Overflow = 0;
+        BuildTile(length);
+        WorkMesh.FreeAll();
+        if (Overflow) {
+            ReleaseStrip();
+            return;
+        }
+        if (AlignOffset.x > 0) {
+            TrimTileEnds(&Strip, AlignOffset.x, true);
+            CenterMesh(&Tile, false, 0.0f);
+            AlignOffset.x = 0;
+        }
+        StripLowestX = 1e30f;
+        for (int i = 0; i < Tile.numVerts; ++i) StripLowestX = std::min(StripLowestX, Tile.verts[i].x);
+        if (Tile.numVerts == 0) StripLowestX = 0;
+    } catch (...) {
+        // The strip could not be made: no piece for this row.
+        WorkMesh.FreeAll();
+        ReleaseStrip();
+        return;
+    }
+
+    std::vector<QN_RecordPass> passes((size_t)std::max(records, 0));
+    const int w = std::min(records, CoreCount);
+    if (w < 2) {
+        InnerThreadBudget = CoreCount;
+        qnParam_for_morlex_thread all{this, path, 0, records, &passes};
+        MorlexThreadProc(&all);
+    } else {
+        InnerThreadBudget = std::max(CoreCount / w, 1);
+        std::vector<qnParam_for_morlex_thread> work((size_t)w);
+        for (int i = 0; i < w; ++i) {
+            qnParam_for_morlex_thread& p = work[(size_t)i];
+            p.Engine = this;
+            p.Path = path;
+            p.Passes = &passes;
+            SplitRange(records, w, i, p.FirstRecord, p.EndRecord);
+        }
+        RunWorkerThreads(work, MorlexThreadProc);
+    }
+    AppendPieces(passes);
+    ReleaseStrip();
+}
+
+void QNN1_TransformMeshToSpline::AppendPieces(std::vector<QN_RecordPass>& passes) {
+    std::lock_guard<std::mutex> lock(qnEngineMutex);
+    for (QN_RecordPass& pass : passes) {
+        if (pass.Failed) continue;
+        if (PolyPieces)
+            for (MNMesh& m : pass.PolyPieces) PolyPieces->Append(std::move(m));
+        if (MeshPieces)
+            for (Mesh& m : pass.MeshPieces) MeshPieces->Append(std::move(m));
+        pass.PolyPieces.clear();
+        pass.MeshPieces.clear();
+    }
+}
+
+void MorlexThreadProc(qnParam_for_morlex_thread* param) {
+    for (int r = param->FirstRecord; r < param->EndRecord; ++r) {
+        QN_RecordPass& pass = (*param->Passes)[(size_t)r];
+        try {
+            param->Engine->ProcessRecord(param->Path->GetRecord(r), pass);
+        } catch (...) {
+            // The record is abandoned whole; the others are still built.
+            pass.Failed = true;
+            pass.MeshPieces.clear();
+            pass.PolyPieces.clear();
+        }
+    }
+}
+
+void QNN1_TransformMeshToSpline::ProcessRecord(QN_PathRecord* record, QN_RecordPass& pass) {
+    if (!record) return;
+    const int n = (int)record->Deformers.size();
+    const float os = Settings.OffsetStart, oe = Settings.OffsetEnd;
+    if (n == 0 || os + oe > record->GetTotalLength()) return;
+
+    pass.StartCutActive = os != 0;
+    pass.EndCutActive = false;
+    float rs = os, re = oe;
+    pass.SegmentCount = n;
+    if (re != 0) {
+        for (int i = n - 1; i >= 0; --i) {
+            const float len = record->Deformers[(size_t)i].RunLength;
+            if (re < len) {
+                pass.SegmentCount = i + 1;
+                break;
+            }
+            re -= len;
+            pass.SegmentCount -= 1;
+        }
+    }
+    record->Finalize(false);
+
+    for (int i = 0; i < pass.SegmentCount; ++i) {
+        QN_SegmentDeformer* run = &record->Deformers[(size_t)i];
+        if (rs <= run->RunLength || !pass.StartCutActive) {
+            if (rs > 0) rs = 0;
+            pass.EndCutActive = i == pass.SegmentCount - 1 && oe != 0;
+            ProcessSegment(run, rs, re, pass);
+            rs = 0;
+            pass.StartCutActive = false;
+        } else {
+            rs -= run->RunLength;
+        }
+    }
+    pass.StartCutActive = false;
+    pass.EndCutActive = false;
+}
+
+void QNN1_TransformMeshToSpline::GetSegmentRange(const QN_SegmentDeformer* run, float rs, float re,
+                                                 const QN_RecordPass& pass, float& start, float& end) const {
+    const float w = Settings.TileWidth;
+    start = -run->GetStartExtension(w);
+    end = run->GetStartExtension(w) + run->RunLength + run->GetEndExtension(w);
+    if (pass.StartCutActive) start += rs;
+    if (pass.EndCutActive) end -= re;
+}
+
+void QNN1_TransformMeshToSpline::ProcessSegment(QN_SegmentDeformer* run, float rs, float re, QN_RecordPass& pass) {
+    if (!run || !run->Spline || run->Spline->KnotCount() <= 1) return;
+    float start = 0, end = 0;
+    GetSegmentRange(run, rs, re, pass, start, end);
+    const float w = Settings.TileWidth;
+    const float e0 = run->GetStartExtension(w), e1 = run->GetEndExtension(w), L = run->RunLength;
+    const float endOffset = pass.EndCutActive ? re : 0.0f;
+    BitArray startBand, endBand;
+    const float dz = Settings.Offset.z;
+
+    if (!Settings.FullQuality) {
+        Mesh piece;
+        MarkMeshCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        if (piece.numFaces == 0) return;
+        if (!TransformMeshVertsThreaded(*run, piece, AlignOffset, InnerThreadBudget))
+            throw std::runtime_error("a vertex worker failed");
+        CutMeshCorners(piece, run, startBand, endBand);
+        if (piece.numFaces == 0) return;
+        if (dz != 0) LiftPiece(piece.verts, (size_t)piece.numVerts, dz);
+        piece.InvalidateGeomCache();
+        pass.MeshPieces.push_back(std::move(piece));
+    } else {
+        MNMesh piece(Strip);
+        MarkPolyCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        if (piece.numf == 0) return;
+        if (!TransformPolyVertsThreaded(*run, piece, AlignOffset, CoreCount))
+            throw std::runtime_error("a vertex worker failed");
+        CutPolyCorners(piece, run, startBand, endBand);
+        if (piece.numf == 0) return;
+        if (dz != 0)
+            for (MNVert& v : piece.VertArray()) v.p.z += dz;
+        piece.InvalidateGeomCache();
+        pass.PolyPieces.push_back(std::move(piece));
+    }
+}
