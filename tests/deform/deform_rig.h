@@ -18,9 +18,12 @@
 
 namespace deformtest {
 
-// A box tile from (0, -w/2, -h/2) to (len, w/2, h/2), textured.
+// A box tile from (0, -w/2, -h/2) to (len, w/2, h/2), textured; the
+// diagonal of each side is invisible from both of its triangles.
 inline Mesh BoxTile(float len = 10, float w = 2, float h = 2, bool textured = true) {
-    return qntest::MakeBox(Point3(0, -w / 2, -h / 2), Point3(len, w / 2, h / 2), textured);
+    Mesh m = qntest::MakeBox(Point3(0, -w / 2, -h / 2), Point3(len, w / 2, h / 2), textured);
+    for (int f = 1; f < m.numFaces; f += 2) m.faces[f].setEdgeVisFlags(0, 1, 1);
+    return m;
 }
 
 // The four long sides of a box tile without its end caps (an open tube).
