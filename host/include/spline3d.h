@@ -168,6 +168,17 @@ private:
     std::vector<float> table_;
     std::vector<unsigned> solveMask_;
     std::vector<float> cum_;
+    // Per segment, kept with the tables: the cubic in power basis
+    // ((a t + b) t + c) t + d, its chord, the length of its control polygon
+    // and whether it evaluates as its chord.
+    struct SegmentGeom {
+        double a[3], b[3], c[3], d[3], chord[3];
+        Point3 chordDir;
+        float scale;
+        bool line;      // a line segment: the chord in both parameter modes
+        bool straight;  // the chord at normalised parameters (line, or handles on the knots)
+    };
+    std::vector<SegmentGeom> geom_;
 
     void ControlPoints(int seg, Point3& p0, Point3& p1, Point3& p2, Point3& p3) const;
     bool IsLineSegment(int seg) const;

@@ -46,7 +46,7 @@ double Gauss5(const Cubic& c, double a, double b) {
 double Adaptive(const Cubic& c, double a, double b, double whole, double tol, int depth) {
     double m = 0.5 * (a + b);
     double left = Gauss5(c, a, m), right = Gauss5(c, m, b);
-    if (depth <= 0 || std::fabs(left + right - whole) <= tol) return left + right;
+    if (depth <= 0 || !(std::fabs(left + right - whole) > tol)) return left + right;  // NaN stops too
     return Adaptive(c, a, m, left, tol * 0.5, depth - 1) + Adaptive(c, m, b, right, tol * 0.5, depth - 1);
 }
 
@@ -118,6 +118,7 @@ int Spline3D::AddKnot(const SplineKnot& k, int where) {
         segLen_.resize((size_t)segs, 0.0f);
         table_.resize((size_t)segs * kStride, 0.0f);
         solveMask_.resize((size_t)segs, 0u);
+        geom_.resize((size_t)segs);
         cum_.resize((size_t)segs + 1, 0.0f);
         int last = n;  // index of the new knot
         int lo = segs;
@@ -304,7 +305,32 @@ void Spline3D::ComputeSegment(int seg) {
     float* inv = fwd + (kSteps + 1);
     float* der = inv + (kSteps + 1);
     solveMask_[(size_t)seg] = 0u;
-    if (IsStraight(IsLineSegment(seg), a, b, c, d)) {
+    SegmentGeom& g = geom_[(size_t)seg];
+    for (int i = 0; i < 3; ++i) {
+        const double v0 = a[i], v1 = b[i], v2 = c[i], v3 = d[i];
+        g.a[i] = -v0 + 3 * v1 - 3 * v2 + v3;
+        g.b[i] = 3 * v0 - 6 * v1 + 3 * v2;
+        g.c[i] = -3 * v0 + 3 * v1;
+        g.d[i] = v0;
+        g.chord[i] = v3 - v0;
+    }
+    g.chordDir = UnitOf(V3(d) - V3(a));
+    g.line = IsLineSegment(seg);
+    g.straight = IsStraight(g.line, a, b, c, d);
+    g.scale = (float)MakeCubic(a, b, c, d).Scale();
+    const bool finite = std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z + c.x + c.y + c.z + d.x + d.y + d.z);
+    if (!finite) {
+        // A damaged segment gets no length, so the spline's lengths and
+        // lookups stay finite; its points are what its knots make them.
+        for (int j = 0; j <= kSteps; ++j) {
+            fwd[j] = 0.0f;
+            inv[j] = (float)j / kSteps;
+            der[j] = 0.0f;
+        }
+        segLen_[(size_t)seg] = 0.0f;
+        return;
+    }
+    if (g.straight) {
         double len = (V3(d) - V3(a)).Len();
         for (int j = 0; j <= kSteps; ++j) {
             fwd[j] = (float)(len * j / kSteps);
@@ -320,7 +346,7 @@ void Spline3D::ComputeSegment(int seg) {
     F[0] = 0;
     for (int j = 0; j < kSteps; ++j) {
         double t0 = (double)j / kSteps, t1 = (double)(j + 1) / kSteps;
-        F[j + 1] = F[j] + Adaptive(cu, t0, t1, Gauss5(cu, t0, t1), tol, 20);
+        F[j + 1] = F[j] + Adaptive(cu, t0, t1, Gauss5(cu, t0, t1), tol, 10);
     }
     const double len = F[kSteps];
     for (int j = 0; j <= kSteps; ++j) fwd[j] = (float)F[j];
@@ -378,6 +404,7 @@ void Spline3D::RebuildAll() {
     segLen_.assign((size_t)segs, 0.0f);
     table_.assign((size_t)segs * kStride, 0.0f);
     solveMask_.assign((size_t)segs, 0u);
+    geom_.assign((size_t)segs, SegmentGeom());
     cum_.assign((size_t)segs + 1, 0.0f);
     for (int s = 0; s < segs; ++s) ComputeSegment(s);
     UpdatePrefix(0);
@@ -418,17 +445,14 @@ Point3 Spline3D::InterpBezier3D(int segment, float t, int ptype) const {
     if (segment < 0) return knots_[0].Knot();
     if (segment >= segs) return closed_ ? knots_[0].Knot() : knots_.back().Knot();
     t = Clamp01(t);
-    Point3 a, b, c, d;
-    ControlPoints(segment, a, b, c, d);
-    bool line = IsLineSegment(segment);
-    if (line || (ptype == SPLINE_INTERP_NORMALIZED && IsStraight(line, a, b, c, d))) {
-        if (t >= 1.0f) return d;
-        return (V3(a) + (V3(d) - V3(a)) * t).P();
-    }
-    if (ptype == SPLINE_INTERP_NORMALIZED) t = SimpleParam(segment, t);
-    if (t <= 0.0f) return a;
-    if (t >= 1.0f) return d;
-    return MakeCubic(a, b, c, d).At(t).P();
+    if (t <= 0.0f) return knots_[(size_t)segment].Knot();
+    if (t >= 1.0f) return knots_[(size_t)((segment + 1) % KnotCount())].Knot();
+    const SegmentGeom& g = geom_[(size_t)segment];
+    if (g.line || (ptype == SPLINE_INTERP_NORMALIZED && g.straight))
+        return Point3(g.d[0] + g.chord[0] * t, g.d[1] + g.chord[1] * t, g.d[2] + g.chord[2] * t);
+    double u = ptype == SPLINE_INTERP_NORMALIZED ? SimpleParam(segment, t) : t;
+    return Point3(((g.a[0] * u + g.b[0]) * u + g.c[0]) * u + g.d[0], ((g.a[1] * u + g.b[1]) * u + g.c[1]) * u + g.d[1],
+                  ((g.a[2] * u + g.b[2]) * u + g.c[2]) * u + g.d[2]);
 }
 
 Point3 Spline3D::TangentBezier3D(int segment, float t, int ptype) const {
@@ -442,18 +466,18 @@ Point3 Spline3D::TangentBezier3D(int segment, float t, int ptype) const {
         t = 1.0f;
     }
     t = Clamp01(t);
+    const SegmentGeom& g = geom_[(size_t)segment];
+    if (g.line || (ptype == SPLINE_INTERP_NORMALIZED && g.straight)) return g.chordDir;
+    double u = ptype == SPLINE_INTERP_NORMALIZED ? SimpleParam(segment, t) : t;
+    double dx = (3 * g.a[0] * u + 2 * g.b[0]) * u + g.c[0];
+    double dy = (3 * g.a[1] * u + 2 * g.b[1]) * u + g.c[1];
+    double dz = (3 * g.a[2] * u + 2 * g.b[2]) * u + g.c[2];
+    double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len > 1e-7 * g.scale) return Point3(dx / len, dy / len, dz / len);
+    // The derivative vanishes (a handle on its knot, a cusp): its limit.
     Point3 a, b, c, d;
     ControlPoints(segment, a, b, c, d);
-    bool line = IsLineSegment(segment);
-    if (line || (ptype == SPLINE_INTERP_NORMALIZED && IsStraight(line, a, b, c, d))) {
-        Cubic chord = MakeCubic(a, a, d, d);
-        return UnitOf(LimitDirection(chord, 0.0));
-    }
-    if (ptype == SPLINE_INTERP_NORMALIZED) t = SimpleParam(segment, t);
-    Cubic cu = MakeCubic(a, b, c, d);
-    V3 dv = cu.D(t);
-    if (dv.Len() <= 1e-7 * cu.Scale()) dv = LimitDirection(cu, t);
-    return UnitOf(dv);
+    return UnitOf(LimitDirection(MakeCubic(a, b, c, d), u));
 }
 
 namespace {

@@ -202,6 +202,24 @@ TEST(Spline3D, OutOfRangeSegmentsAnswerTheNearestEnd) {
     }
 }
 
+TEST(Spline3D, DamagedKnotsGiveFiniteLengths) {
+    // A NaN or infinite coordinate: the segments that touch the knot get no
+    // length, the others keep theirs, and every lookup answers.
+    for (float bad : {NAN, INFINITY}) {
+        Spline3D s = fixtures::Polyline({Point3(0, 0, 0), Point3(bad, 1, 0), Point3(10, 10, 0), Point3(20, 10, 0)}, false,
+                                        KTYPE_AUTO);
+        EXPECT_EQ(s.SegmentLength(0), 0.0f);
+        EXPECT_EQ(s.SegmentLength(1), 0.0f);
+        EXPECT_TRUE(std::isfinite(s.SplineLength()));
+        EXPECT_TRUE(std::isfinite(s.SegmentLength(2)));
+        for (float v : {0.0f, 0.3f, 0.7f, 1.0f}) {
+            (void)s.InterpCurve3D(v, SPLINE_INTERP_NORMALIZED);
+            Point3 t = s.TangentCurve3D(v, SPLINE_INTERP_NORMALIZED);
+            EXPECT_TRUE(std::isfinite(t.x + t.y + t.z) || t == Point3());
+        }
+    }
+}
+
 TEST(Spline3D, ComputeBezPointsByKnotType) {
     Spline3D s;
     s.AddKnot(SplineKnot(KTYPE_AUTO, LTYPE_CURVE, Point3(0, 0, 0), Point3(), Point3()));
