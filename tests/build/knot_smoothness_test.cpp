@@ -43,6 +43,11 @@ TEST(KnotSmoothness, CornersOfTypicalSplines) {
     Spline3D autoCircle = fixtures::Circle(10, false, KTYPE_AUTO);
     Spline3D rect = fixtures::Rectangle();
     Spline3D l = fixtures::LPolyline();
+    // Open bezier ends whose outer handles continue the path, and an end whose
+    // outer handle sits on the knot.
+    Spline3D ends;
+    ends.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, Point3(0, 0, 0), Point3(-3, 0, 0), Point3(3, 0, 0)));
+    ends.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, Point3(10, 0, 0), Point3(10, 0, 0), Point3(10, 0, 0)));
     struct Case { const Spline3D* s; int k; bool smooth; const char* what; } cases[] = {
         {&l, 0, false, "first knot of an open corner polyline"},
         {&l, 1, false, "right angle"},
@@ -54,6 +59,8 @@ TEST(KnotSmoothness, CornersOfTypicalSplines) {
         {&rect, 0, false, "rectangle corner at the closing segment"},
         {&rect, 2, false, "rectangle corner"},
         {&rect, 4, false, "missing knot"},
+        {&ends, 0, true, "open end whose outer handle continues the path"},
+        {&ends, 1, false, "open end whose outer handle sits on the knot"},
         {&rect, -1, false, "knot -1"},
     };
     for (const auto& c : cases) EXPECT_EQ(IsKnotSmooth(c.s, c.k), c.smooth) << c.what;
