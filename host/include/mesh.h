@@ -168,7 +168,15 @@ public:
     // Removes faces with two equal vertex indices.
     int RemoveDegenerateFaces();
     // Merges near-coplanar neighbouring faces (normals within normThresh
-    // radians) while keeping the boundaries named by flags.
+    // radians of their region's first face) by removing the vertices inside
+    // such regions and on straight stretches of their boundaries, keeping
+    // material and smoothing-group boundaries when the flags name them and
+    // texture seams always; texture coordinates stay exact. With
+    // OPTIMIZE_AUTOEDGE, edges between faces within edgeThresh are hidden
+    // and the others shown. bias (0..1) stops collapses that would make a
+    // triangle thinner than that quality (1 = equilateral); maxEdge > 0
+    // bounds the length of new edges. Faces with bad indices, repeated
+    // vertices or no area are left as they are. Deterministic.
     void Optimize(float normThresh, float edgeThresh, float bias, float maxEdge, DWORD flags, void* prog = nullptr);
     void Transform(const Matrix3& tm);
 

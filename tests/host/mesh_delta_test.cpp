@@ -235,6 +235,24 @@ TEST(MeshDeltaSlice, CrossingEdgesGetSharedVerticesAndTheMeshStaysConnected) {
     EXPECT_EQ(onPlane, 24);
 }
 
+TEST(MeshDeltaSlice, EditsRecordedTogetherSeeEachOther) {
+    // Attach a shifted copy, then slice through the attached part only: the
+    // slice must see the attachment recorded before it.
+    Mesh m = meshfix::Grid(2, 2, false);
+    Matrix3 shift(1);
+    shift.SetTrans(Point3(10, 0, 0));
+    Mesh copy = m;
+    MeshDelta md(m);
+    md.AttachMesh(m, copy, shift, 0);
+    md.Slice(m, Point3(1, 0, 0), 11.0f, false, true);  // keep x >= 11
+    EXPECT_EQ(m.numFaces, 8);
+    md.Apply(m);
+    EXPECT_FALSE(md.HasOps());
+    EXPECT_NEAR(meshfix::Area(m), 2.0, 1e-5);
+    const Box3 b = m.getBoundingBox();
+    EXPECT_TRUE(b.pmin.Equals(Point3(11, 0, 0), 1e-6f) && b.pmax.Equals(Point3(12, 2, 0), 1e-6f));
+}
+
 TEST(MeshDeltaSlice, DegenerateRequestsChangeNothing) {
     Mesh m = meshfix::Grid(2, 2, false);
     const Mesh orig = m;
