@@ -91,6 +91,8 @@ enum ParamType2 {
     TYPE_PBLOCK2 = 21,
     TYPE_POINT4 = 22,
     TYPE_FRGBA = 23,
+    // Function publishing only: a function without a result.
+    TYPE_VOID = 46,
 
     TYPE_TAB = 0x0800,
     TYPE_FLOAT_TAB = TYPE_FLOAT + TYPE_TAB,

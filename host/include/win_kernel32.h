@@ -72,5 +72,8 @@ QN_HOST_EXPORT void WINAPI SetLastError(DWORD dwErrCode);
 // Milliseconds since an arbitrary start (monotonic); the 32-bit form wraps
 // after 49.7 days.
 QN_HOST_EXPORT DWORD WINAPI GetTickCount();
+// Switches off a module's thread attach and detach notifications; FALSE for
+// a null module.
+QN_HOST_EXPORT BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
 QN_HOST_EXPORT ULONGLONG WINAPI GetTickCount64();
 }

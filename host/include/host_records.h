@@ -1,0 +1,43 @@
+// What plug-ins asked of the host that leaves the process on a real host:
+// script-engine commands, macro-recorder lines, the language-pack locale and
+// thread-library-call switches of modules. Tests read and clear the records;
+// the session clears them when it starts.
+#pragma once
+#include <functional>
+#include <vector>
+#include "strclass.h"
+#include "win_types.h"
+
+class FPValue;
+
+namespace qnhost {
+
+struct ScriptCommand {
+    MSTR text;
+    int source;        // the MAXScript::ScriptSource value
+    BOOL quietErrors;
+    bool wantsResult;  // a result value was passed
+    BOOL logQuietErrors;
+};
+
+QN_HOST_EXPORT const std::vector<ScriptCommand>& ScriptCommands();
+QN_HOST_EXPORT void ClearScriptCommands();
+// Answers the script engine gives: the handler sees each command (and the
+// result value, when one was passed) and answers its success. Without a
+// handler every command succeeds.
+using ScriptHandler = std::function<BOOL(const MCHAR* text, FPValue* result)>;
+QN_HOST_EXPORT void SetScriptHandler(ScriptHandler handler);
+
+// The macro recorder's lines, in order, each as the listener would show it.
+QN_HOST_EXPORT const std::vector<MSTR>& MacroRecorderLines();
+QN_HOST_EXPORT void ClearMacroRecorder();
+
+// Modules that selected the language-pack locale, and modules that switched
+// off their thread attach/detach calls, in call order.
+QN_HOST_EXPORT const std::vector<HINSTANCE>& LanguagePackLocaleCalls();
+QN_HOST_EXPORT const std::vector<HMODULE>& ThreadLibraryCallsDisabled();
+
+// Clears every record above and the script handler.
+QN_HOST_EXPORT void ClearHostRecords();
+
+}  // namespace qnhost
