@@ -24,9 +24,13 @@ T* cloneArray(const T* src, int count) {
 }
 }
 
+namespace {
+void copyBasicsInto(Mesh& to, const Mesh& from);
+}
+
 Mesh::Mesh() = default;
 
-Mesh::Mesh(const Mesh& src) { CopyBasics(src); vertSel = src.vertSel; faceSel = src.faceSel; edgeSel = src.edgeSel; selLevel = src.selLevel; }
+Mesh::Mesh(const Mesh& src) { copyBasicsInto(*this, src); vertSel = src.vertSel; faceSel = src.faceSel; edgeSel = src.edgeSel; selLevel = src.selLevel; }
 
 Mesh::Mesh(Mesh&& src) noexcept { swap(src); }
 
@@ -129,20 +133,28 @@ Box3 Mesh::getBoundingBox(Matrix3* tm) {
 void Mesh::InvalidateGeomCache() { bdgBoxValid = false; }
 void Mesh::InvalidateTopologyCache() { bdgBoxValid = false; }
 
+namespace {
+// The copy behind CopyBasics and the copy constructor (which an injected
+// CopyBasics fault does not reach, so that only explicit calls fail).
+void copyBasicsInto(Mesh& to, const Mesh& from) {
+    if (&to == &from) return;
+    to.FreeAll();
+    to.numVerts = from.numVerts; to.verts = cloneArray(from.verts, from.numVerts);
+    if (!to.verts) to.numVerts = 0;
+    to.numFaces = from.numFaces; to.faces = cloneArray(from.faces, from.numFaces);
+    if (!to.faces) to.numFaces = 0;
+    to.numTVerts = from.numTVerts; to.tVerts = cloneArray(from.tVerts, from.numTVerts);
+    if (!to.tVerts) to.numTVerts = 0;
+    to.numTVFaces = from.numTVFaces; to.tvFace = cloneArray(from.tvFace, from.numTVFaces);
+    if (!to.tvFace) to.numTVFaces = 0;
+    to.vertSel.SetSize(to.numVerts); to.faceSel.SetSize(to.numFaces); to.edgeSel.SetSize(to.numFaces * 3);
+    to.selLevel = MESH_OBJECT;
+}
+}  // namespace
+
 void Mesh::CopyBasics(const Mesh& from) {
     qnhost_hooks::MeshOpCheck(qnhost_hooks::MeshOp::CopyBasics);
-    if (this == &from) return;
-    FreeAll();
-    numVerts = from.numVerts; verts = cloneArray(from.verts, from.numVerts);
-    if (!verts) numVerts = 0;
-    numFaces = from.numFaces; faces = cloneArray(from.faces, from.numFaces);
-    if (!faces) numFaces = 0;
-    numTVerts = from.numTVerts; tVerts = cloneArray(from.tVerts, from.numTVerts);
-    if (!tVerts) numTVerts = 0;
-    numTVFaces = from.numTVFaces; tvFace = cloneArray(from.tvFace, from.numTVFaces);
-    if (!tvFace) numTVFaces = 0;
-    vertSel.SetSize(numVerts); faceSel.SetSize(numFaces); edgeSel.SetSize(numFaces * 3);
-    selLevel = MESH_OBJECT;
+    copyBasicsInto(*this, from);
 }
 
 void Mesh::DeepCopy(Mesh* amesh, ChannelMask channels) {

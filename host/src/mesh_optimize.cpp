@@ -201,6 +201,7 @@ private:
         const Face &a = m_.faces[seed], &b = m_.faces[g];
         if ((flags_ & OPTIMIZE_SAVEMATBOUNDRIES) && a.getMatID() != b.getMatID()) return false;
         if ((flags_ & OPTIMIZE_SAVESMOOTHBOUNDRIES) && a.smGroup != b.smGroup) return false;
+        if ((a.flags & FACE_HIDDEN) != (b.flags & FACE_HIDDEN)) return false;
         if (tex_) {
             const DWORD va = V(f, k), vb = V(f, (k + 1) % 3);
             if (TV(f, k) != TV(g, CornerOf(g, va)) || TV(f, (k + 1) % 3) != TV(g, CornerOf(g, vb))) return false;

@@ -27,6 +27,12 @@ TEST(FaultSwitches, MeshOperationThrowsForTheArmedCallsOnly) {
     EXPECT_THROW(other.DeepCopy(&m, ALL_CHANNELS), std::bad_alloc);
     qnhost::ResetFaults();
     EXPECT_NO_THROW(other.DeepCopy(&m, ALL_CHANNELS));
+
+    // A CopyBasics fault hits the explicit call only, not plain copies.
+    qnhost::ThrowOnMeshOp(qnhost::MeshOp::CopyBasics);
+    Mesh copy(m);
+    EXPECT_EQ(copy.numVerts, 1);
+    EXPECT_THROW(other.CopyBasics(m), std::runtime_error);
 }
 
 TEST(FaultSwitches, ConcurrentCallersShareTheArmedCount) {

@@ -118,6 +118,16 @@ TEST(MeshOptimize, KeepsTheBoundariesItsFlagsName) {
     }
 }
 
+TEST(MeshOptimize, HiddenFacesAreNotMergedWithShownOnes) {
+    Mesh m = meshfix::Grid(6, 2, false);
+    for (int f = 0; f < m.numFaces; ++f)
+        if (m.verts[m.faces[f].v[0]].x < 2) m.faces[f].Hide();
+    m.Optimize(0.01f, 0.01f, 0.0f, 0.0f, 0);
+    EXPECT_TRUE(meshfix::WellFormed(m));
+    EXPECT_NEAR(Area(m, [&](int f) { return m.faces[f].Hidden() != 0; }), 4.0, 1e-4);
+    EXPECT_LE(m.numFaces, 8);
+}
+
 TEST(MeshOptimize, CubeKeepsItsShapeAndStaysClosed) {
     for (float thresh : {0.01f, kPi / 4, kPi / 2}) {
         SCOPED_TRACE(thresh);
