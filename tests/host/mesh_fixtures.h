@@ -142,4 +142,31 @@ inline Mesh Cube(int n, float s) {
     return out;
 }
 
+// A unit UV sphere of nlat bands and nlon segments, outward-facing.
+inline Mesh Sphere(int nlat, int nlon) {
+    Mesh m;
+    m.setNumVerts(2 + (nlat - 1) * nlon);
+    m.verts[0] = Point3(0, 0, 1);
+    m.verts[1] = Point3(0, 0, -1);
+    const float pi = 3.14159265f;
+    for (int i = 1; i < nlat; ++i)
+        for (int j = 0; j < nlon; ++j) {
+            const float th = pi * (float)i / (float)nlat, ph = 2 * pi * (float)j / (float)nlon;
+            m.verts[2 + (i - 1) * nlon + j] = Point3(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
+        }
+    auto V = [&](int i, int j) { return 2 + (i - 1) * nlon + (j % nlon); };
+    std::vector<Face> fs;
+    auto add = [&](int a, int b, int c) { Face f; f.setVerts(a, b, c); f.setSmGroup(1); fs.push_back(f); };
+    for (int j = 0; j < nlon; ++j) add(0, V(1, j), V(1, j + 1));
+    for (int i = 1; i < nlat - 1; ++i)
+        for (int j = 0; j < nlon; ++j) {
+            add(V(i, j), V(i + 1, j), V(i + 1, j + 1));
+            add(V(i, j), V(i + 1, j + 1), V(i, j + 1));
+        }
+    for (int j = 0; j < nlon; ++j) add(1, V(nlat - 1, j + 1), V(nlat - 1, j));
+    m.setNumFaces((int)fs.size());
+    for (size_t i = 0; i < fs.size(); ++i) m.faces[i] = fs[i];
+    return m;
+}
+
 }  // namespace meshfix

@@ -143,6 +143,29 @@ TEST(MeshOptimize, CubeKeepsItsShapeAndStaysClosed) {
     }
 }
 
+TEST(MeshOptimize, CurvedClosedMeshStaysClosedAtWideThresholds) {
+    // The thresholds the plug-in uses: merging grows with the threshold,
+    // and the result is always a closed, outward, non-degenerate surface
+    // inside the original (every vertex kept is an original one).
+    Mesh ref = meshfix::Sphere(24, 48);
+    ASSERT_TRUE(meshfix::Closed(ref));
+    const double vol = meshfix::Volume(ref);
+    int prevFaces = ref.numFaces + 1;
+    for (float thresh : {0.02f, kPi / 4, kPi / 2}) {
+        SCOPED_TRACE(thresh);
+        Mesh m = ref;
+        m.Optimize(thresh, kPi / 2, 400.0f / (float)m.numVerts, 0.0f, 6);
+        EXPECT_TRUE(meshfix::WellFormed(m, 1e-7));
+        EXPECT_TRUE(meshfix::Closed(m));
+        EXPECT_LT(m.numFaces, prevFaces);
+        prevFaces = m.numFaces;
+        const double v = meshfix::Volume(m);
+        EXPECT_GT(v, 0.5 * vol);
+        EXPECT_LE(v, vol + 1e-4);
+        for (int i = 0; i < m.numVerts; ++i) EXPECT_NEAR(m.verts[i].Length(), 1.0f, 1e-5f);
+    }
+}
+
 TEST(MeshOptimize, AutoEdgeHidesEdgesBetweenFacesWithinTheEdgeThreshold) {
     Mesh m = meshfix::Cube(2, 1.0f);
     m.Optimize(0.01f, 0.1f, 0.0f, 0.0f, OPTIMIZE_AUTOEDGE);
