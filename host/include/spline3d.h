@@ -91,7 +91,10 @@ public:
     void InvalidateGeomCache();
 
     int KnotCount() const { return (int)knots_.size(); }
-    int Segments() const;
+    int Segments() const {
+        const int n = (int)knots_.size();
+        return closed_ ? n : (n > 1 ? n - 1 : 0);
+    }
     int Closed() const { return closed_ ? 1 : 0; }
     void SetClosed(int flag = 1);
     void SetOpen() { SetClosed(0); }
@@ -158,7 +161,7 @@ private:
     int itype_, dtype_, ptype_;
     // Per segment: its length; kStride table entries: the cumulative lengths
     // at t = j / kTableSteps, then the cubic's parameter t and its derivative
-    // dt/du at the arc-length fractions u = j / kTableSteps (the inverse, read
+    // dt/du / kTableSteps at the arc-length fractions u = j / kTableSteps (the inverse, read
     // by cubic Hermite interpolation); a bit per interval where that
     // interpolation is not accurate enough and the lookup solves instead.
     // cum_[i] is the arc length at the start of segment i (Segments() + 1).

@@ -97,12 +97,6 @@ void Spline3D::NewSpline() {
 
 void Spline3D::InvalidateGeomCache() { RebuildAll(); }
 
-int Spline3D::Segments() const {
-    int n = KnotCount();
-    if (closed_) return n;
-    return n > 1 ? n - 1 : 0;
-}
-
 void Spline3D::SetClosed(int flag) {
     bool c = flag != 0;
     if (c == closed_) return;
@@ -289,12 +283,15 @@ double SolveForward(const Cubic& cu, const Table* fwd, double s, double len) {
     return t;
 }
 
-// Cubic Hermite interpolation of t(u) inside interval j at fraction f.
+// Cubic Hermite interpolation of t(u) inside interval j at fraction f; der
+// holds dt/du already divided by the number of intervals.
 inline double HermiteParam(const float* inv, const float* der, int j, double f) {
-    double f2 = f * f, f3 = f2 * f;
-    double h00 = 2 * f3 - 3 * f2 + 1, h10 = f3 - 2 * f2 + f, h01 = -2 * f3 + 3 * f2, h11 = f3 - f2;
-    double t = h00 * inv[j] + h10 * der[j] / kSteps + h01 * inv[j + 1] + h11 * der[j + 1] / kSteps;
-    return std::clamp(t, (double)inv[j], (double)inv[j + 1]);
+    const double t0 = inv[j], t1 = inv[j + 1], m0 = der[j], m1 = der[j + 1];
+    // t0 + f (m0 + f (c2 + f c3)), the Hermite cubic in power form.
+    const double dt = t1 - t0;
+    const double c2 = 3 * dt - 2 * m0 - m1, c3 = m0 + m1 - 2 * dt;
+    double t = t0 + f * (m0 + f * (c2 + f * c3));
+    return t < t0 ? t0 : (t > t1 ? t1 : t);
 }
 }  // namespace
 
@@ -335,7 +332,7 @@ void Spline3D::ComputeSegment(int seg) {
         for (int j = 0; j <= kSteps; ++j) {
             fwd[j] = (float)(len * j / kSteps);
             inv[j] = (float)j / kSteps;
-            der[j] = 1.0f;
+            der[j] = 1.0f / kSteps;
         }
         segLen_[(size_t)seg] = (float)len;
         return;
@@ -368,7 +365,7 @@ void Spline3D::ComputeSegment(int seg) {
         inv[j] = (float)t;
         double sp = cu.Speed(t);
         if (sp > 1e-6 * len) {
-            der[j] = (float)(len / sp);
+            der[j] = (float)(len / sp / kSteps);
         } else {
             der[j] = 0.0f;
             if (j > 0) mask |= 1u << (j - 1);
@@ -473,7 +470,10 @@ Point3 Spline3D::TangentBezier3D(int segment, float t, int ptype) const {
     double dy = (3 * g.a[1] * u + 2 * g.b[1]) * u + g.c[1];
     double dz = (3 * g.a[2] * u + 2 * g.b[2]) * u + g.c[2];
     double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (len > 1e-7 * g.scale) return Point3(dx / len, dy / len, dz / len);
+    if (len > 1e-7 * g.scale) {
+        const double r = 1.0 / len;
+        return Point3(dx * r, dy * r, dz * r);
+    }
     // The derivative vanishes (a handle on its knot, a cusp): its limit.
     Point3 a, b, c, d;
     ControlPoints(segment, a, b, c, d);
