@@ -147,6 +147,9 @@ public:
     // which it is itself the answer.
     virtual int CanConvertToType(Class_ID obtype);
     virtual Object* ConvertToType(TimeValue t, Class_ID obtype);
+    // The classes a collapse may produce, with their names (new strings the
+    // caller deletes). The default lists Editable Mesh and Editable Poly as
+    // far as CanConvertToType allows them.
     virtual void GetCollapseTypes(Tab<Class_ID>& clist, Tab<MSTR*>& nlist);
     virtual Class_ID PreferredCollapseType() { return triObjectClassID; }
 

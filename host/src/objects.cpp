@@ -20,7 +20,17 @@ int Object::CanConvertToType(Class_ID obtype) { return obtype == ClassID() ? TRU
 
 Object* Object::ConvertToType(TimeValue, Class_ID obtype) { return obtype == ClassID() ? this : nullptr; }
 
-void Object::GetCollapseTypes(Tab<Class_ID>&, Tab<MSTR*>&) {}
+void Object::GetCollapseTypes(Tab<Class_ID>& clist, Tab<MSTR*>& nlist) {
+    // The editable forms the object converts to; the caller frees the names.
+    if (CanConvertToType(triObjectClassID)) {
+        clist.AppendCopy(triObjectClassID);
+        nlist.AppendCopy(new MSTR(L"Editable Mesh"));
+    }
+    if (CanConvertToType(polyObjectClassID)) {
+        clist.AppendCopy(polyObjectClassID);
+        nlist.AppendCopy(new MSTR(L"Editable Poly"));
+    }
+}
 
 BOOL Object::PolygonCount(TimeValue, int& numFaces, int& numVerts) {
     numFaces = 0;
