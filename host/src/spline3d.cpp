@@ -211,10 +211,12 @@ void Spline3D::SetOutVec(int i, const Point3& p) {
 }
 
 void Spline3D::ComputeBezPoints() {
-    int n = KnotCount();
+    const int n = KnotCount();
+    // Knots whose handles move; only the segments beside them are measured again.
+    std::vector<char> moved((size_t)n, 0);
     for (int k = 0; k < n; ++k) {
         SplineKnot& kn = knots_[(size_t)k];
-        Point3 p = kn.Knot();
+        const Point3 p = kn.Knot(), in = kn.InVec(), out = kn.OutVec();
         if (kn.Ktype() == KTYPE_CORNER) {
             kn.SetInVec(p);
             kn.SetOutVec(p);
@@ -227,8 +229,16 @@ void Spline3D::ComputeBezPoints() {
             kn.SetInVec(p - t * ((p - prev).Length() / 3.0f));
             kn.SetOutVec(p + t * ((next - p).Length() / 3.0f));
         }
+        moved[(size_t)k] = kn.InVec() != in || kn.OutVec() != out;
     }
-    RebuildAll();
+    const int segs = Segments();
+    int lo = segs;
+    for (int seg = 0; seg < segs; ++seg) {
+        if (!moved[(size_t)seg] && !moved[(size_t)((seg + 1) % n)]) continue;
+        ComputeSegment(seg);
+        lo = std::min(lo, seg);
+    }
+    UpdatePrefix(lo);
 }
 
 void Spline3D::ControlPoints(int seg, Point3& p0, Point3& p1, Point3& p2, Point3& p3) const {
