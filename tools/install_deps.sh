@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (when run as root with apt).
+set -euo pipefail
+if command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends \
+    cmake g++ ninja-build python3 libgtest-dev libgmock-dev libbenchmark-dev >/dev/null
+fi
