@@ -138,7 +138,10 @@ RefResult notifyWalk(ReferenceTarget* from, const Interval& changeInt, PartID pa
         if (sclass != NOTIFY_ALL && m->SuperClassID() != sclass) continue;
         if (message == REFMSG_TEST_DEPENDENCY) m->SetAFlag(A_DEPENDENCY_TEST);
         PartID p = partID;
+        const AnimHandle hm = Animatable::GetHandleByAnim(m);
         RefResult r = m->NotifyRefChanged(changeInt, hTarg ? hTarg : from, p, message, propagate);
+        // A maker may delete itself on a message: nothing more goes to it.
+        if (Animatable::GetAnimByHandle(hm) != m) continue;
         if (propagate && r != REF_STOP && m->IsRefTarget())
             notifyWalk(static_cast<ReferenceTarget*>(m), changeInt, p, message, sclass, propagate, nullptr, visited);
     }
@@ -182,7 +185,10 @@ RefResult ReferenceTarget::DeleteAllRefsToMe() {
         std::vector<ReferenceMaker*> now = GetDependents();
         if (std::find(now.begin(), now.end(), m) == now.end()) continue;
         PartID p = PART_ALL;
+        const AnimHandle hm = Animatable::GetHandleByAnim(m);
         m->NotifyRefChanged(FOREVER, this, p, REFMSG_TARGET_DELETED, TRUE);
+        // A maker that deleted itself on the message has unregistered already.
+        if (Animatable::GetAnimByHandle(hm) != m) continue;
         for (int i = 0, n = m->NumRefs(); i < n; ++i) {
             if (m->GetReference(i) != this) continue;
             m->SetReference(i, nullptr);

@@ -38,6 +38,10 @@ public:
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage msg, BOOL) override {
         if (log_) log_->lines.push_back(Line(name_, msg, part));
         if (rewritePart) part = rewritePart;
+        if (deleteSelfOn == msg) {
+            DeleteMe();
+            return REF_SUCCEED;
+        }
         return answer;
     }
     RefTargetHandle Clone(RemapDir& remap) override {
@@ -51,6 +55,7 @@ public:
     MsgLog* log_;
     RefResult answer = REF_SUCCEED;
     PartID rewritePart = 0;
+    RefMessage deleteSelfOn = 0;  // the message on which the probe deletes itself
 };
 
 class RefGraph : public ::testing::Test {
@@ -171,6 +176,29 @@ TEST_F(RefGraph, DeletingATargetTellsAndEmptiesEveryMaker) {
     EXPECT_EQ(b->GetReference(0), nullptr);
     a->DeleteMe();
     b->DeleteMe();
+}
+
+TEST_F(RefGraph, AMakerMayDeleteItselfOnAMessage) {
+    // On a change: the walk neither recurses into it nor reaches its dependents.
+    Probe* leaf = new Probe("leaf", 0, &log);
+    Probe* mid = new Probe("mid", 1, &log);
+    Probe* top = new Probe("top", 1, &log);
+    Probe* other = new Probe("other", 1, &log);
+    mid->ReplaceReference(0, leaf);
+    top->ReplaceReference(0, mid);
+    other->ReplaceReference(0, leaf);
+    mid->deleteSelfOn = REFMSG_CHANGE;
+    leaf->NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{Line("mid", REFMSG_CHANGE, PART_GEOM), Line("top", REFMSG_TARGET_DELETED, PART_ALL),
+                                                   Line("other", REFMSG_CHANGE, PART_GEOM)}));
+    EXPECT_EQ(top->GetReference(0), nullptr);
+
+    // On the deletion of its target.
+    log.lines.clear();
+    other->deleteSelfOn = REFMSG_TARGET_DELETED;
+    leaf->DeleteMe();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{Line("other", REFMSG_TARGET_DELETED, PART_ALL)}));
+    top->DeleteMe();
 }
 
 TEST_F(RefGraph, CloneSharesWhatIsReferencedTwice) {
