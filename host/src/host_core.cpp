@@ -160,10 +160,24 @@ void HostCore::DeleteNodes(const INodeTab& nodesIn) {
     }
     if (nodes.Count() == 0) return;
 
+    // A callback may delete nodes itself: each step goes only to the nodes
+    // that are still alive and in the scene.
+    std::vector<AnimHandle> handles;
+    for (INode* n : nodes) handles.push_back(Animatable::GetHandleByAnim(n));
+    auto live = [&](int i) {
+        INode* n = nodes[i];
+        return Animatable::GetAnimByHandle(handles[(size_t)i]) == n && n->HostInScene();
+    };
+
     BroadcastNotification(NOTIFY_SEL_NODES_PRE_DELETE, &nodes);
-    for (INode* n : nodes) BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, n);
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (live(i)) BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, nodes[i]);
     const bool undoable = theHold.Holding() != 0;
-    for (INode* n : nodes) {
+    std::vector<std::pair<INode*, AnimHandle>> gone;
+    for (int i = 0; i < nodes.Count(); ++i) {
+        if (!live(i)) continue;
+        INode* n = nodes[i];
+        gone.emplace_back(n, handles[(size_t)i]);
         // Recorded first, so that undo puts the node back after its
         // dependents restored their references to it.
         if (undoable) theHold.Put(new NodeSceneRestore(n, false));
@@ -173,7 +187,8 @@ void HostCore::DeleteNodes(const INodeTab& nodesIn) {
     }
     BroadcastNotification(NOTIFY_SEL_NODES_POST_DELETE, &nodes);
     if (!undoable)
-        for (INode* n : nodes) n->DeleteMe();
+        for (auto& [n, h] : gone)
+            if (Animatable::GetAnimByHandle(h) == n && !n->HostInScene()) n->DeleteMe();
 }
 
 BOOL HostCore::Undo() {

@@ -2,6 +2,7 @@
 #include "inode.h"
 #include <algorithm>
 #include <atomic>
+#include "host_core.h"
 #include "imtl.h"
 #include "notify.h"
 
@@ -12,6 +13,8 @@ std::atomic<ULONG> g_nextNodeHandle{1};
 INode::INode() : handle_(g_nextNodeHandle++) {}
 
 INode::~INode() {
+    // A node freed while in the scene (DeleteMe called on it directly) leaves it.
+    if (inScene_) HostCore::Get().RemoveNodeFromScene(this);
     if (parent_) {
         auto& c = parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());

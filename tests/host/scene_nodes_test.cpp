@@ -96,6 +96,40 @@ TEST_F(SceneNodes, DeletionSendsTheSequenceAndDropsReferencesBetween) {
     w->DeleteMe();
 }
 
+// Frees a node directly when it hears that another node is about to go.
+struct Saboteur {
+    INode* trigger = nullptr;
+    INode* victim = nullptr;
+};
+
+void OnPreDeleteFree(void* param, NotifyInfo* info) {
+    auto* s = static_cast<Saboteur*>(param);
+    if (info->callParam == s->trigger && s->victim) {
+        INode* v = s->victim;
+        s->victim = nullptr;
+        v->DeleteMe();
+    }
+}
+
+TEST_F(SceneNodes, ANodeFreedDuringTheSequenceIsLeftAlone) {
+    INode* a = session.CreateNode(CreateNewTriObject(), L"a");
+    INode* b = session.CreateNode(CreateNewTriObject(), L"b");
+    INode* c = session.CreateNode(CreateNewTriObject(), L"c");
+    const ULONG hb = b->GetHandle();
+    Saboteur s{a, b};
+    RegisterNotification(OnPreDeleteFree, &s, NOTIFY_SCENE_PRE_DELETED_NODE);
+    log.lines.clear();
+    session.DeleteNodes({a, b}, /*undoable=*/false);
+    UnRegisterNotification(OnPreDeleteFree, &s);
+    // b left the scene when it was freed, and got no notice of its own.
+    EXPECT_EQ(session.Core().GetINodeByHandle(hb), nullptr);
+    EXPECT_EQ(session.Nodes(), std::vector<INode*>{c});
+    int preDeletes = 0;
+    for (const std::string& l : log.lines) preDeletes += l.rfind("pre-delete ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(preDeletes, 1);
+    EXPECT_EQ(log.lines.back(), "post-delete");
+}
+
 TEST_F(SceneNodes, UndoBringsADeletedNodeBackAndRedoTakesItAgain) {
     TriObject* obj = CreateNewTriObject();
     INode* n = session.CreateNode(obj, L"n");
