@@ -128,56 +128,63 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
     // itself reads them too.
     Mesh own(std::move(*target));
     Tab<Mesh*> list;
-    if (own.numVerts > 0) list.Append(&own);
-    for (Mesh* m : meshes)
-        if (m) list.Append(m == target ? &own : m);
+    long long V = 0, F = 0, T = 0, tvertTotal = 0, workers = 1;
+    std::vector<qnParam_for_combine_thread> params;
+    std::vector<std::thread> threads;
 
-    long long V = 0, F = 0, T = 0;
-    bool needsBlank = false;
-    for (const Mesh* m : list) {
-        V += m->numVerts;
-        F += m->numFaces;
-        if (HasTVerts(m)) T += m->numTVerts;
-        if (TexturedFaces(m) < m->numFaces) needsBlank = true;
-    }
-    const long long blankIndex = T;
-    const long long tvertTotal = T > 0 && needsBlank ? T + 1 : T;
-    // Mesh counts and indices are 32-bit: a merge that does not fit is
-    // refused before anything is discarded.
-    if (V > INT_MAX || F > INT_MAX || tvertTotal > INT_MAX) {
+    // Everything that can fail (a count that does not fit, memory) happens
+    // before the first copy; on failure the target gets its contents back.
+    try {
+        if (own.numVerts > 0) list.Append(&own);
+        for (Mesh* m : meshes)
+            if (m) list.Append(m == target ? &own : m);
+
+        bool needsBlank = false;
+        for (const Mesh* m : list) {
+            V += m->numVerts;
+            F += m->numFaces;
+            if (HasTVerts(m)) T += m->numTVerts;
+            if (TexturedFaces(m) < m->numFaces) needsBlank = true;
+        }
+        tvertTotal = T > 0 && needsBlank ? T + 1 : T;
+        // Mesh counts and indices are 32-bit.
+        if (V > INT_MAX || F > INT_MAX || tvertTotal > INT_MAX) {
+            *target = std::move(own);
+            return;
+        }
+
+        target->setNumVerts((int)V, FALSE);
+        target->setNumFaces((int)F, FALSE);
+        if (T > 0) {
+            target->setNumTVerts((int)tvertTotal, FALSE);
+            target->setNumTVFaces((int)F, FALSE);
+            if (tvertTotal > T) target->tVerts[T] = UVVert(0.0f, 0.0f, 0.0f);
+        } else {
+            target->setNumTVerts(0, FALSE);
+            target->setNumTVFaces(0, FALSE);
+        }
+
+        // The core count only matters once the result is large enough for
+        // two workers; smaller merges skip the system query.
+        workers = allowThreads ? V / kVertsPerWorker : 1;
+        if (workers >= 2) workers = std::min<long long>(workers, std::max(GetProcessorCoreCount(), 1));
+        params.resize(workers < 2 ? 1 : (size_t)workers);
+        threads.reserve(params.size());
+    } catch (...) {
         *target = std::move(own);
         return;
     }
-
-    target->setNumVerts((int)V, FALSE);
-    target->setNumFaces((int)F, FALSE);
-    if (T > 0) {
-        target->setNumTVerts((int)tvertTotal, FALSE);
-        target->setNumTVFaces((int)F, FALSE);
-        if (tvertTotal > T) target->tVerts[blankIndex] = UVVert(0.0f, 0.0f, 0.0f);
-    } else {
-        target->setNumTVerts(0, FALSE);
-        target->setNumTVFaces(0, FALSE);
-    }
-
-    // The core count only matters once the result is large enough for two
-    // workers; smaller merges skip the system query.
-    long long workers = allowThreads ? V / kVertsPerWorker : 1;
-    if (workers >= 2) workers = std::min<long long>(workers, std::max(GetProcessorCoreCount(), 1));
-    const int blank = tvertTotal > T ? (int)blankIndex : -1;
+    const int blank = tvertTotal > T ? (int)T : -1;
 
     if (workers < 2) {
         // A quota above the total takes the whole list, meshes without
         // vertices at its end included.
-        qnParam_for_combine_thread p;
+        qnParam_for_combine_thread& p = params[0];
         p.Setup(target, &list, 0, V + 1);
         p.blankTVert = blank;
         CombineThreadProc(&p);
     } else {
         const long long quota = (long long)((unsigned long long)V / (unsigned long long)workers + 1);
-        std::vector<qnParam_for_combine_thread> params((size_t)workers);
-        std::vector<std::thread> threads;
-        threads.reserve((size_t)workers);
         int first = 0;
         for (long long i = 0; i < workers && first < list.Count(); ++i) {
             qnParam_for_combine_thread& p = params[(size_t)i];
