@@ -1,5 +1,6 @@
 // theHold: nested holds, super holds, the undo and redo steps.
 #include "hold.h"
+#include <exception>
 
 Hold theHold;
 
@@ -150,9 +151,19 @@ BOOL Hold::Undo() {
     undo_.pop_back();
     ++restoring_;
     restoreIsUndo_ = TRUE;
-    for (auto it = s.objs.rbegin(); it != s.objs.rend(); ++it) (*it)->Restore(TRUE);
+    // A record that throws does not stop the others; the step still moves
+    // to the redo list, and the first exception goes on to the caller.
+    std::exception_ptr failure;
+    for (auto it = s.objs.rbegin(); it != s.objs.rend(); ++it) {
+        try {
+            (*it)->Restore(TRUE);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
     --restoring_;
     redo_.push_back(std::move(s));
+    if (failure) std::rethrow_exception(failure);
     return TRUE;
 }
 
@@ -161,9 +172,17 @@ BOOL Hold::Redo() {
     Step s = std::move(redo_.back());
     redo_.pop_back();
     ++redoing_;
-    for (RestoreObj* r : s.objs) r->Redo();
+    std::exception_ptr failure;
+    for (RestoreObj* r : s.objs) {
+        try {
+            r->Redo();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
     --redoing_;
     undo_.push_back(std::move(s));
+    if (failure) std::rethrow_exception(failure);
     return TRUE;
 }
 

@@ -65,7 +65,15 @@ int UnRegisterNotification(NOTIFYPROC proc, void* param) {
 
 void BroadcastNotification(int code, void* callParam) {
     Registry& r = registry();
-    ++r.broadcasting;
+    // The count of running broadcasts is kept right also when a callback throws.
+    struct Depth {
+        Registry& r;
+        explicit Depth(Registry& reg) : r(reg) { ++r.broadcasting; }
+        ~Depth() {
+            --r.broadcasting;
+            r.compact();
+        }
+    } depth(r);
     // Registrations added during the broadcast are past n and wait for the next one.
     const size_t n = r.regs.size();
     for (size_t i = 0; i < n && i < r.regs.size(); ++i) {
@@ -74,8 +82,6 @@ void BroadcastNotification(int code, void* callParam) {
         NotifyInfo info{code, callParam};
         e.proc(e.param, &info);
     }
-    --r.broadcasting;
-    r.compact();
 }
 
 void BroadcastNotification(int code) { BroadcastNotification(code, nullptr); }

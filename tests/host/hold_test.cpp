@@ -1,6 +1,7 @@
 // theHold: nested holds, super holds, suspension, cancel, undo and redo.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "hold.h"
@@ -158,6 +159,28 @@ TEST_F(Undo, NewStepClearsRedoAndOldStepsAreDropped) {
     while (session.Undo()) {}
     EXPECT_EQ(x.v, 2);  // the two oldest steps are gone
     theHold.SetMaxUndoSteps(100);
+}
+
+class ThrowingRestore : public RestoreObj {
+public:
+    void Restore(int) override { throw std::runtime_error("restore"); }
+    void Redo() override { throw std::runtime_error("redo"); }
+};
+
+TEST_F(Undo, AThrowingRecordStopsNeitherTheOthersNorLaterUndos) {
+    Value x;
+    theHold.Begin();
+    x.Set(1);
+    theHold.Put(new ThrowingRestore);
+    x.Set(2);
+    theHold.Accept(L"mixed");
+    EXPECT_THROW(theHold.Undo(), std::runtime_error);
+    EXPECT_EQ(x.v, 0);  // both value records were restored
+    EXPECT_FALSE(theHold.RestoreOrRedoing());
+    EXPECT_EQ(session.RedoSteps(), 1);
+    EXPECT_THROW(theHold.Redo(), std::runtime_error);
+    EXPECT_EQ(x.v, 2);
+    EXPECT_EQ(session.UndoSteps(), 1);
 }
 
 TEST_F(Undo, UndoIsRefusedWhileAHoldIsOpen) {
