@@ -1,7 +1,7 @@
 // What plug-ins asked of the host that leaves the process on a real host:
 // script-engine commands, macro-recorder lines, the language-pack locale and
-// thread-library-call switches of modules. Tests read and clear the records;
-// the session clears them when it starts.
+// thread-library-call switches of modules. Tests read and clear the records
+// (ClearHostRecords).
 #pragma once
 #include <functional>
 #include <vector>

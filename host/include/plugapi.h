@@ -17,7 +17,7 @@ class ParamBlockDesc2;
 
 // The version the host checks against a module's LibVersion.
 #define MAX_RELEASE 26000
-#define MAX_API_NUM 65
+#define MAX_API_NUM 64
 #define MAX_SDK_REV 0
 #define MAXPLUGINAPI_VERSION 0x65904000UL
 #define VERSION_3DSMAX MAXPLUGINAPI_VERSION
