@@ -86,6 +86,29 @@ void Session::ChooseInHitByNameDialog(const std::vector<INode*>& nodes) {
     HostCore::Get().SetHitByNameChoice(list);
 }
 
+namespace {
+void SendFromObject(INode* node, PartID parts, RefMessage msg) {
+    Object* obj = node ? node->GetObjectRef() : nullptr;
+    if (obj) obj->NotifyDependents(FOREVER, parts, msg);
+}
+}  // namespace
+
+void Session::ChangeObject(INode* node, PartID parts) { SendFromObject(node, parts, REFMSG_CHANGE); }
+
+void Session::BeginShapeEdit(INode* node) { SendFromObject(node, PART_ALL, REFMSG_SHAPE_START_CHANGE); }
+
+void Session::EndShapeEdit(INode* node) { SendFromObject(node, PART_ALL, REFMSG_SHAPE_END_CHANGE); }
+
+void Session::Render(TimeValue t) {
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    const std::vector<INode*> nodes = HostCore::Get().SceneNodes();
+    for (INode* n : nodes)
+        if (Object* o = n->GetObjectRef()) o->RenderBegin(t);
+    for (INode* n : nodes)
+        if (Object* o = n->GetObjectRef()) o->RenderEnd(t);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
 void Session::Reset() {
     EndEdit();
     BroadcastNotification(NOTIFY_SYSTEM_PRE_RESET);

@@ -84,8 +84,17 @@ public:
     // What the user will choose in the next select-by-name dialog.
     void ChooseInHitByNameDialog(const std::vector<INode*>& nodes);
 
+    // ---- Edits of a node's object, as the user's tools send them: a change
+    // of the given parts, and the start and end of an interactive shape edit.
+    void ChangeObject(INode* node, PartID parts = PART_GEOM | PART_TOPO);
+    void BeginShapeEdit(INode* node);
+    void EndShapeEdit(INode* node);
+
     // ---- Scene events
     void Broadcast(int code, void* callParam = nullptr) { BroadcastNotification(code, callParam); }
+    // A render: NOTIFY_PRE_RENDER, RenderBegin/RenderEnd on every scene
+    // node's object at t, NOTIFY_POST_RENDER.
+    void Render(TimeValue t);
     // A scene reset: NOTIFY_SYSTEM_PRE_RESET, the scene emptied, NOTIFY_SYSTEM_POST_RESET.
     void Reset();
     // The host shutting down: NOTIFY_SYSTEM_SHUTDOWN, then the plug-ins'

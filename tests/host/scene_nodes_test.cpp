@@ -199,6 +199,38 @@ TEST_F(SceneNodes, WorldStateIsCachedUntilTheObjectChanges) {
     w->DeleteMe();
 }
 
+// Logs the messages that reach it through a node.
+class MessageLog : public ReferenceTarget {
+public:
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? ref_ : nullptr; }
+    void SetReference(int i, RefTargetHandle t) override {
+        if (i == 0) ref_ = t;
+    }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle h, PartID& part, RefMessage msg, BOOL) override {
+        seen.push_back({msg, part});
+        from.push_back(h);
+        return REF_SUCCEED;
+    }
+    RefTargetHandle ref_ = nullptr;
+    std::vector<std::pair<RefMessage, PartID>> seen;
+    std::vector<RefTargetHandle> from;
+};
+
+TEST_F(SceneNodes, ObjectEditsReachTheNodesWatchersWithTheirParts) {
+    INode* n = session.CreateNode(CreateNewTriObject());
+    MessageLog* w = new MessageLog;
+    w->ReplaceReference(0, n);
+    session.ChangeObject(n, PART_SELECT);
+    session.BeginShapeEdit(n);
+    session.EndShapeEdit(n);
+    EXPECT_EQ(w->seen, (std::vector<std::pair<RefMessage, PartID>>{
+                           {REFMSG_CHANGE, PART_SELECT}, {REFMSG_SHAPE_START_CHANGE, PART_ALL},
+                           {REFMSG_SHAPE_END_CHANGE, PART_ALL}}));
+    EXPECT_EQ(w->from.front(), n);  // the watcher hears it from the node it references
+    w->DeleteMe();
+}
+
 TEST_F(SceneNodes, ObjectTransformIsTheOffsetThenTheNodeTransform) {
     INode* n = session.CreateNode(CreateNewTriObject());
     Matrix3 tm = RotateZMatrix(1.5707964f);
