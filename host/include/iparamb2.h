@@ -19,9 +19,10 @@
 // - Validators run on writes made through SetValueFromUser (pick buttons,
 //   scripts), not on plain SetValue.
 // - A node (or other target) deleted from the scene while an entry holds it:
-//   the entry becomes null in place, then the accessor hears TabChanged
-//   (tab_ref_deleted, index, 1) for a table, Set with the null value for a
-//   scalar.
+//   parameter by parameter in declaration order, the entries holding it
+//   become null in place, then the accessor hears TabChanged
+//   (tab_ref_deleted, index, 1) for each, highest index first, for a table,
+//   or Set with the null value for a scalar.
 // - Animatable numeric entries carry their own key track. While Animating()
 //   a write at a time other than 0 sets a key (the first one also keys the
 //   old value at 0); a write to an animated entry outside animate mode sets
