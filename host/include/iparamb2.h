@@ -14,7 +14,8 @@
 //   EnableNotifications(FALSE) mutes only the block's own messages to its
 //   dependents (REFMSG_CHANGE and REFMSG_SUBANIM_NUMBER_CHANGED).
 // - Append and Insert call TabChanged (tab_append / tab_insert, first new
-//   index, number added), never Set. Delete: tab_delete, first index, number
+//   index, number added), never Set; an insert at the end is reported as the
+//   append it is. Delete: tab_delete, first index, number
 //   removed. SetCount: tab_setcount, min(old, new), new count.
 // - Validators run on writes made through SetValueFromUser (pick buttons,
 //   scripts), not on plain SetValue.
