@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct Rig {
     Tab<MNMesh> polyPieces;
     Point3 targetSize{-1, -1, -1};
     std::unique_ptr<QNN1_TransformMeshToSpline> engine;
+    std::function<void()> beforeBuild;  // runs just before the pass
 
     Rig(BezierShape s, Mesh src) : shape(std::move(s)), source(std::move(src)) {}
 
@@ -101,6 +103,7 @@ struct Rig {
         engine->Settings.SourceFitted = 0;
         engine->PolyPieces = &polyPieces;
         engine->MeshPieces = &meshPieces;
+        if (beforeBuild) beforeBuild();
         engine->BuildMorlex(&path, 0);
     }
 
