@@ -146,104 +146,190 @@ void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentD
     piece.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
 }
 
+namespace {
+
+// Distances from a plane as the polygon-mesh slice measures them.
+struct PlaneDistance {
+    double nx = 0, ny = 0, nz = 0, off = 0;
+    bool usable = false;
+    explicit PlaneDistance(const Plane& p) {
+        const double len = std::sqrt((double)p.N.x * p.N.x + (double)p.N.y * p.N.y + (double)p.N.z * p.N.z);
+        usable = std::isfinite(len) && len > 0 && std::isfinite(p.Offset);
+        if (!usable) return;
+        nx = p.N.x / len;
+        ny = p.N.y / len;
+        nz = p.N.z / len;
+        off = p.Offset / len;
+    }
+    double operator()(const Point3& q) const { return nx * q.x + ny * q.y + nz * q.z - off; }
+};
+
+// What a slice that removes the back side does to one triangle: nothing
+// (all of it in front or on the plane), removes it (behind or on), or cuts it.
+enum class SliceFate : unsigned char { Keep = 0, Remove = 1, Cut = 2 };
+
+SliceFate FateOf(const PlaneDistance& d, const Point3& a, const Point3& b, const Point3& c) {
+    if (!d.usable) return SliceFate::Keep;
+    bool behind = false, front = false;
+    for (const Point3* q : {&a, &b, &c}) {
+        const double x = d(*q);
+        behind = behind || x < -kCutThreshold;
+        front = front || x > kCutThreshold;  // NaN counts as on the plane
+    }
+    return !behind ? SliceFate::Keep : (front ? SliceFate::Cut : SliceFate::Remove);
+}
+
+// Removes the marked faces from m, and the vertices and texture vertices
+// only they used; the rest keeps its order.
+void DeleteMarkedFaces(Mesh& m, const std::vector<unsigned char>& gone) {
+    const int nv = m.numVerts, nf = m.numFaces;
+    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == nf;
+    std::vector<int> vmap((size_t)nv, -1), tmap(tex ? (size_t)m.numTVerts : 0, -1);
+    for (int f = 0; f < nf; ++f) {
+        if (gone[(size_t)f]) continue;
+        for (int i = 0; i < 3; ++i) {
+            if ((int)m.faces[f].v[i] < nv) vmap[m.faces[f].v[i]] = 0;
+            if (tex && (int)m.tvFace[f].t[i] < m.numTVerts) tmap[m.tvFace[f].t[i]] = 0;
+        }
+    }
+    int v = 0;
+    for (int i = 0; i < nv; ++i)
+        if (vmap[(size_t)i] == 0) {
+            vmap[(size_t)i] = v;
+            m.verts[v++] = m.verts[i];
+        }
+    int t = 0;
+    for (int i = 0; i < (int)tmap.size(); ++i)
+        if (tmap[(size_t)i] == 0) {
+            tmap[(size_t)i] = t;
+            m.tVerts[t++] = m.tVerts[i];
+        }
+    int o = 0;
+    for (int f = 0; f < nf; ++f) {
+        if (gone[(size_t)f]) continue;
+        Face face = m.faces[f];
+        for (int i = 0; i < 3; ++i) face.v[i] = (int)face.v[i] < nv ? (DWORD)vmap[face.v[i]] : 0;
+        m.faces[o] = face;
+        if (tex) {
+            TVFace tf = m.tvFace[f];
+            for (int i = 0; i < 3; ++i) tf.t[i] = (int)tf.t[i] < m.numTVerts ? (DWORD)tmap[tf.t[i]] : 0;
+            m.tvFace[o] = tf;
+        }
+        ++o;
+    }
+    m.setNumVerts(v, TRUE);
+    m.setNumFaces(o, TRUE);
+    if (tex) {
+        m.setNumTVerts(t, TRUE);
+        m.setNumTVFaces(o, TRUE);
+    }
+}
+
+// A mesh of the marked faces of m with only the vertices they use.
+Mesh ExtractFaces(const Mesh& m, const std::vector<unsigned char>& take) {
+    const int nv = m.numVerts, nf = m.numFaces;
+    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == nf;
+    std::vector<int> vmap((size_t)nv, -1), tmap(tex ? (size_t)m.numTVerts : 0, -1);
+    int fc = 0, vc = 0, tc = 0;
+    for (int f = 0; f < nf; ++f) {
+        if (!take[(size_t)f]) continue;
+        ++fc;
+        for (int i = 0; i < 3; ++i) {
+            if (vmap[m.faces[f].v[i]] < 0) vmap[m.faces[f].v[i]] = vc++;
+            if (tex && (int)m.tvFace[f].t[i] < m.numTVerts && tmap[m.tvFace[f].t[i]] < 0) tmap[m.tvFace[f].t[i]] = tc++;
+        }
+    }
+    Mesh out;
+    out.setNumVerts(vc);
+    out.setNumFaces(fc);
+    out.setNumTVerts(tex ? tc : 0);
+    out.setNumTVFaces(tex ? fc : 0);
+    for (int i = 0; i < nv; ++i)
+        if (vmap[(size_t)i] >= 0) out.verts[vmap[(size_t)i]] = m.verts[i];
+    for (int i = 0; i < (int)tmap.size(); ++i)
+        if (tmap[(size_t)i] >= 0) out.tVerts[tmap[(size_t)i]] = m.tVerts[i];
+    int o = 0;
+    for (int f = 0; f < nf; ++f) {
+        if (!take[(size_t)f]) continue;
+        out.faces[o] = m.faces[f];
+        for (int i = 0; i < 3; ++i) out.faces[o].v[i] = (DWORD)vmap[m.faces[f].v[i]];
+        if (tex)
+            for (int i = 0; i < 3; ++i) {
+                DWORD tv = m.tvFace[f].t[i];
+                out.tvFace[o].t[i] = (int)tv < m.numTVerts ? (DWORD)tmap[tv] : 0;
+            }
+        ++o;
+    }
+    return out;
+}
+
+}  // namespace
+
 void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
                                                 const BitArray& endBand) const {
     if (piece.numVerts == 0 || piece.numFaces == 0) return;
     const bool startCut = StartCutDue(run);
-    const int nv = piece.numVerts, nf = piece.numFaces;
-
-    // Faces with a vertex in a band that is cut. A face in both bands is
-    // detached once and cut by both planes.
-    std::vector<unsigned char> mark((size_t)nf, 0);
-    bool any = false;
-    for (int f = 0; f < nf; ++f) {
-        const DWORD* v = piece.faces[f].v;
-        unsigned char m = 0;
-        for (int i = 0; i < 3; ++i) {
-            if ((int)v[i] >= nv) continue;
-            if (startCut && startBand[(int)v[i]]) m |= 1;
-            if (endBand[(int)v[i]]) m |= 2;
-        }
-        mark[(size_t)f] = m;
-        any = any || m;
-    }
-    if (!any) return;
-
-    // Split the piece into the faces that stay as they are and the faces to
-    // cut; each part keeps only the vertices its faces use, in their order.
-    const bool tex = piece.numTVerts > 0 && piece.tvFace && piece.numTVFaces == nf;
-    Mesh kept, cut;
-    std::vector<unsigned char> cutFlags;
-    auto extract = [&](Mesh& out, bool wantCut) {
-        std::vector<int> vmap((size_t)nv, -1), tmap(tex ? (size_t)piece.numTVerts : 0, -1);
-        int fcount = 0, vcount = 0, tcount = 0;
-        for (int f = 0; f < nf; ++f) {
-            if ((mark[(size_t)f] != 0) != wantCut) continue;
-            const DWORD* v = piece.faces[f].v;
-            if ((int)v[0] >= nv || (int)v[1] >= nv || (int)v[2] >= nv) continue;
-            // Faces with a repeated vertex have no area; the cut part drops them.
-            if (wantCut && (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])) continue;
-            ++fcount;
-            for (int i = 0; i < 3; ++i)
-                if (vmap[v[i]] < 0) vmap[v[i]] = vcount++;
-            if (tex)
-                for (int i = 0; i < 3; ++i) {
-                    DWORD t = piece.tvFace[f].t[i];
-                    if ((int)t < piece.numTVerts && tmap[t] < 0) tmap[t] = tcount++;
-                }
-        }
-        out.setNumVerts(vcount);
-        out.setNumFaces(fcount);
-        out.setNumTVerts(tex ? tcount : 0);
-        out.setNumTVFaces(tex ? fcount : 0);
-        for (int i = 0; i < nv; ++i)
-            if (vmap[(size_t)i] >= 0) out.verts[vmap[(size_t)i]] = piece.verts[i];
-        if (tex)
-            for (int i = 0; i < piece.numTVerts; ++i)
-                if (tmap[(size_t)i] >= 0) out.tVerts[tmap[(size_t)i]] = piece.tVerts[i];
-        int o = 0;
-        for (int f = 0; f < nf; ++f) {
-            if ((mark[(size_t)f] != 0) != wantCut) continue;
-            const DWORD* v = piece.faces[f].v;
-            if ((int)v[0] >= nv || (int)v[1] >= nv || (int)v[2] >= nv) continue;
-            if (wantCut && (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])) continue;
-            out.faces[o] = piece.faces[f];
-            for (int i = 0; i < 3; ++i) out.faces[o].v[i] = (DWORD)vmap[v[i]];
-            if (tex)
-                for (int i = 0; i < 3; ++i) {
-                    DWORD t = piece.tvFace[f].t[i];
-                    out.tvFace[o].t[i] = (int)t < piece.numTVerts ? (DWORD)tmap[t] : 0;
-                }
-            if (wantCut) cutFlags.push_back(mark[(size_t)f]);
-            ++o;
-        }
-    };
-    extract(kept, false);
-    extract(cut, true);
-
-    MNMesh poly;
-    poly.SetFromTri(cut);
-    if (poly.numf == (int)cutFlags.size()) {
-        for (int f = 0; f < poly.numf; ++f) {
-            if (cutFlags[(size_t)f] & 1) poly.F(f)->SetFlag(kStartBandFace);
-            if (cutFlags[(size_t)f] & 2) poly.F(f)->SetFlag(kEndBandFace);
-        }
-    } else {
-        // The conversion left faces out: cut every face by both planes.
-        for (int f = 0; f < poly.numf; ++f) poly.F(f)->SetFlag(kEndBandFace | (startCut ? kStartBandFace : 0));
-    }
     const bool flat = Settings.AlignTypeFlat != 0;
     const Plane sp = CutPlane(run->StartPlaneNormal, run->StartPlaneOffset, run->StartPoint, flat && !run->StartJoined);
     const Plane ep = CutPlane(run->EndPlaneNormal, run->EndPlaneOffset, run->EndPoint, flat && !run->EndJoined);
-    if (startCut) poly.Slice(sp.N, sp.Offset, kCutThreshold, true, true, true, kStartBandFace);
-    poly.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
-    cut.FreeAll();
-    poly.OutToTri(cut);
+    const PlaneDistance ds(sp), de(ep);
+    const int nv = piece.numVerts, nf = piece.numFaces;
 
-    Tab<Mesh*> parts;
-    Mesh* pc = &cut;
-    parts.Append(1, &pc);
-    CombineMeshes(&kept, parts, false);
-    piece = std::move(kept);
+    // The faces with a vertex in a band are those the band's plane cuts. Of
+    // them, only the faces that cross a plane are detached and sliced (by
+    // both planes when they are in both bands); faces wholly behind a plane
+    // go, faces in front of it stay as they are.
+    std::vector<unsigned char> gone((size_t)nf, 0), cut((size_t)nf, 0);
+    std::vector<unsigned char> planes;  // per detached face: 1 start, 2 end
+    bool anyGone = false, anyCut = false;
+    for (int f = 0; f < nf; ++f) {
+        const DWORD* v = piece.faces[f].v;
+        if ((int)v[0] >= nv || (int)v[1] >= nv || (int)v[2] >= nv) continue;
+        unsigned char bands = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (startCut && startBand[(int)v[i]]) bands |= 1;
+            if (endBand[(int)v[i]]) bands |= 2;
+        }
+        if (!bands) continue;
+        const Point3 &a = piece.verts[v[0]], &b = piece.verts[v[1]], &c = piece.verts[v[2]];
+        SliceFate fs = bands & 1 ? FateOf(ds, a, b, c) : SliceFate::Keep;
+        SliceFate fe = bands & 2 ? FateOf(de, a, b, c) : SliceFate::Keep;
+        if (fs == SliceFate::Remove || fe == SliceFate::Remove) {
+            gone[(size_t)f] = 1;
+            anyGone = true;
+        } else if (fs == SliceFate::Cut || fe == SliceFate::Cut) {
+            // A face with a repeated vertex has no area; it goes.
+            gone[(size_t)f] = 1;
+            anyGone = true;
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
+            cut[(size_t)f] = 1;
+            anyCut = true;
+            planes.push_back((unsigned char)((fs == SliceFate::Cut ? 1 : 0) | (fe == SliceFate::Cut ? 2 : 0)));
+        }
+    }
+    if (!anyGone) return;
+
+    Mesh sliced;
+    if (anyCut) {
+        Mesh part = ExtractFaces(piece, cut);
+        MNMesh poly;
+        poly.SetFromTri(part);
+        const bool oneToOne = poly.numf == (int)planes.size();
+        for (int f = 0; f < poly.numf; ++f) {
+            const unsigned char p = oneToOne ? planes[(size_t)f] : (unsigned char)3;
+            if (p & 1) poly.F(f)->SetFlag(kStartBandFace);
+            if (p & 2) poly.F(f)->SetFlag(kEndBandFace);
+        }
+        if (startCut) poly.Slice(sp.N, sp.Offset, kCutThreshold, true, true, true, kStartBandFace);
+        poly.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
+        poly.OutToTri(sliced);
+    }
+    DeleteMarkedFaces(piece, gone);
+    if (sliced.numFaces > 0) {
+        Tab<Mesh*> parts;
+        Mesh* ps = &sliced;
+        parts.Append(1, &ps);
+        CombineMeshes(&piece, parts, false);
+    }
     piece.InvalidateGeomCache();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "build/mesh_helpers.h"
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
 
@@ -54,12 +55,16 @@ void QNN1_TransformMeshToSpline::BuildTile(float length) {
         if ((long long)Tile.numFaces * kMaxTileCopies > 1000000) copies = kLargeTileCopies;
     }
     RepeatTile((int)copies + 1, 0.0f);
-    if (Settings.FullQuality && !Overflow) CleanPolyMesh(Strip);
+    if (Settings.FullQuality && !Overflow) {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
+        CleanPolyMesh(Strip);
+    }
 }
 
 void QNN1_TransformMeshToSpline::SliceTile() {
-    // Preview optimisation of the tile (viewport, "Preview" 1) is left to the
-    // host's mesh optimiser once it is available to the engine.
+    // A viewport preview optimises the tile; deform rows are optimised only
+    // when forced, so the force is given.
+    if (!Settings.FullQuality && Settings.Preview == 1) OptimizeMesh(&Tile, Settings, true);
     const int n = Settings.Interpolation;
     if (n <= 0 || Tile.numVerts == 0 || Tile.numFaces == 0) return;
     const XRange x = MeshXRange(Tile);
@@ -93,17 +98,27 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
     TileStep = step;
     const float start = Settings.FittedTiles ? Settings.OffsetStartCorner : Settings.TileGap / 2.0f + startShift;
     if (!Settings.FullQuality) {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Repeat);
         if (!RepeatMeshThreaded(&Tile, &TileCopy, step, start, copies)) Overflow = 1;
         return;
     }
     // The full-quality strip keeps the tile's texture coordinates on every copy.
-    if (!RepeatMeshCopies(&Tile, &TileCopy, step, start, copies, false)) {
-        Overflow = 1;
-        return;
+    {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Repeat);
+        if (!RepeatMeshCopies(&Tile, &TileCopy, step, start, copies, false)) {
+            Overflow = 1;
+            return;
+        }
     }
-    Strip.SetFromTri(Tile);
-    CleanPolyMesh(Strip);
-    if (Settings.Weld) WeldTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+    {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
+        Strip.SetFromTri(Tile);
+        CleanPolyMesh(Strip);
+    }
+    if (Settings.Weld) {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Weld);
+        WeldTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+    }
 }
 
 void QNN1_TransformMeshToSpline::TrimTileEnds(MNMesh* mesh, float shift, bool fromStart) {

@@ -232,22 +232,44 @@ void QNN1_TransformMeshToSpline::ProcessSegment(QN_SegmentDeformer* run, float r
 
     if (!Settings.FullQuality) {
         Mesh piece;
-        MarkMeshCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Copy);
+            MarkMeshCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        }
         if (piece.numFaces == 0) return;
-        if (!TransformMeshVertsThreaded(*run, piece, AlignOffset, InnerThreadBudget))
-            throw std::runtime_error("a vertex worker failed");
-        CutMeshCorners(piece, run, startBand, endBand);
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Bend);
+            if (!TransformMeshVertsThreaded(*run, piece, AlignOffset, InnerThreadBudget))
+                throw std::runtime_error("a vertex worker failed");
+        }
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Cut);
+            CutMeshCorners(piece, run, startBand, endBand);
+        }
         if (piece.numFaces == 0) return;
         if (dz != 0) LiftPiece(piece.verts, (size_t)piece.numVerts, dz);
         piece.InvalidateGeomCache();
         pass.MeshPieces.push_back(std::move(piece));
     } else {
-        MNMesh piece(Strip);
-        MarkPolyCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        MNMesh piece;
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Copy);
+            piece = Strip;
+        }
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Slice);
+            MarkPolyCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
+        }
         if (piece.numf == 0) return;
-        if (!TransformPolyVertsThreaded(*run, piece, AlignOffset, CoreCount))
-            throw std::runtime_error("a vertex worker failed");
-        CutPolyCorners(piece, run, startBand, endBand);
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Bend);
+            if (!TransformPolyVertsThreaded(*run, piece, AlignOffset, CoreCount))
+                throw std::runtime_error("a vertex worker failed");
+        }
+        {
+            QN_StageTimer timer(Timings, &QN_DeformTimings::Cut);
+            CutPolyCorners(piece, run, startBand, endBand);
+        }
         if (piece.numf == 0) return;
         if (dz != 0)
             for (MNVert& v : piece.VertArray()) v.p.z += dz;

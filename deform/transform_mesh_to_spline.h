@@ -16,6 +16,7 @@
 
 #include "bitarray.h"
 #include "build/transform_mesh.h"
+#include "deform/deform_timings.h"
 #include "mesh.h"
 #include "mnmesh.h"
 #include "object/row_settings.h"
@@ -78,6 +79,7 @@ public:
     float StripLowestX = 0;      // lowest X of the viewport strip, measured once before the workers
     int CoreCount = 1;           // processor cores, asked once per pass
     float TileStep = 0;          // X distance between the copies of the strip
+    QN_DeformTimings* Timings = nullptr;  // stage times, when given; not owned
 
     explicit QNN1_TransformMeshToSpline(Mesh* source);
     ~QNN1_TransformMeshToSpline() override;

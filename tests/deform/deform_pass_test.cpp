@@ -346,7 +346,7 @@ TEST(DeformPass, OverlapKeepsPartOfEveryTile) {
 }
 
 TEST(DeformPass, FailuresLeaveTheTablesAsTheyWere) {
-    // A strip beyond the face cap, and a host copy that throws: no piece,
+    // A strip beyond the face cap, and a host bounds query that throws: no piece,
     // no exception, the tables keep what they had.
     {
         Rig rig(fixtures::ShapeOf({fixtures::OpenLine(5000)}), StripTile(4000, 1));
@@ -366,7 +366,7 @@ TEST(DeformPass, FailuresLeaveTheTablesAsTheyWere) {
     qnhost::ScopedFaults faults;
     for (bool full : {false, true}) {
         Rig rig(fixtures::TwoSplineShape(), BoxTile(2));
-        rig.beforeBuild = [] { qnhost::ThrowOnMeshOp(qnhost::MeshOp::CopyBasics, -1); };
+        rig.beforeBuild = [] { qnhost::ThrowOnMeshOp(qnhost::MeshOp::BoundingBox, -1); };
         EXPECT_NO_THROW(rig.Run(full));
         qnhost::ResetFaults();
         EXPECT_EQ(rig.PieceCount(full), 0);

@@ -220,3 +220,36 @@ TEST(TileStrip, SeamWeldJoinsNeighbouringTilesButNotTheStripStart) {
     apart.engine.BuildTile(25);
     EXPECT_EQ(Points(apart.engine.Strip).size(), 24u);
 }
+
+TEST(TileStrip, ViewportPreviewOptimisesTheTile) {
+    // A flat 30 x 30 grid of 961 vertices: an optimised tile is a few faces.
+    Mesh grid;
+    const int n = 30;
+    grid.setNumVerts((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) grid.verts[j * (n + 1) + i] = Point3((float)i, (float)j - n / 2.0f, 0);
+    grid.setNumFaces(2 * n * n);
+    for (int j = 0, f = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            grid.faces[f].setVerts(a, b, d);
+            grid.faces[f++].setEdgeVisFlags(1, 1, 0);
+            grid.faces[f].setVerts(a, d, c);
+            grid.faces[f++].setEdgeVisFlags(0, 1, 1);
+        }
+    struct Case {
+        bool fullQuality;
+        int preview;
+        bool optimised;
+    } cases[] = {{false, 1, true}, {false, 0, false}, {true, 1, false}};
+    for (const Case& c : cases) {
+        TileRig rig(grid, c.fullQuality);
+        rig.engine.Settings.Distribution = 0;
+        rig.engine.Settings.Preview = c.preview;
+        rig.engine.Tile = grid;
+        rig.engine.SliceTile();
+        EXPECT_EQ(rig.engine.Tile.numFaces < grid.numFaces, c.optimised) << c.fullQuality << c.preview;
+        qntest::Bounds b = qntest::PointBounds(rig.engine.Tile.verts, rig.engine.Tile.numVerts);
+        EXPECT_FLOAT_EQ(b.hi.x - b.lo.x, 30);
+    }
+}

@@ -1,0 +1,169 @@
+// The deform pass against a plain copy of its output bytes in the same run:
+// a viewport build of a row of more than 5,000,000 output vertices (a tube
+// tile of 2,000 faces along a 20-segment path of corners and curves) at 1
+// and 8 forced cores, next to a memcpy of the bytes the pieces hold. Read
+// the real times (and the items_per_second counter: output vertices per
+// second). Then a full-quality build of the same row at a tenth of the
+// size, with the time of each stage per build as counters (milliseconds).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "deform/deform_timings.h"
+#include "deform/spline_path.h"
+#include "deform/transform_mesh_to_spline.h"
+#include "host_faults.h"
+#include "support/spline_fixtures.h"
+
+namespace {
+
+// An open tube along X: 41 rings of 25 vertices on an ellipse of 2 x 1,
+// 40 x 25 quads = 2,000 triangles, textured.
+Mesh TubeTile(float length) {
+    const int rings = 41, around = 25;
+    Mesh m;
+    m.setNumVerts(rings * around);
+    m.setNumTVerts(rings * around);
+    for (int r = 0; r < rings; ++r)
+        for (int a = 0; a < around; ++a) {
+            const float t = 6.2831853f * (float)a / (float)around;
+            m.verts[r * around + a] = Point3(length * (float)r / (rings - 1), std::cos(t), 0.5f * std::sin(t));
+            m.tVerts[r * around + a] = Point3((float)r / (rings - 1), (float)a / around, 0);
+        }
+    m.setNumFaces((rings - 1) * around * 2);
+    m.setNumTVFaces((rings - 1) * around * 2);
+    int f = 0;
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int a = 0; a < around; ++a) {
+            const int p = r * around + a, q = r * around + (a + 1) % around, p1 = p + around, q1 = q + around;
+            m.faces[f].setVerts(p, q, q1);
+            m.faces[f].setEdgeVisFlags(1, 1, 0);
+            m.tvFace[f++].setTVerts(p, q, q1);
+            m.faces[f].setVerts(p, q1, p1);
+            m.faces[f].setEdgeVisFlags(0, 1, 1);
+            m.tvFace[f++].setTVerts(p, q1, p1);
+        }
+    return m;
+}
+
+// 21 knots, 20 segments: a row of arches, corner knots at even indexes
+// and smooth ones at the tops, so that every run is a curve over two
+// segments and meets the next at a corner.
+BezierShape ArchPath() {
+    Spline3D s(KTYPE_CORNER, KTYPE_BEZIER);
+    for (int k = 0; k <= 20; ++k) {
+        const float y = k % 2 ? 40.0f : 0.0f;
+        const Point3 p(50.0f * (float)k, y, 0.0f);
+        s.AddKnot(SplineKnot(k % 2 ? KTYPE_AUTO : KTYPE_CORNER, LTYPE_CURVE, p, p, p));
+    }
+    s.ComputeBezPoints();
+    return fixtures::ShapeOf({s});
+}
+
+size_t MeshBytes(const Mesh& m) {
+    return sizeof(Point3) * (size_t)m.numVerts + sizeof(Face) * (size_t)m.numFaces +
+           sizeof(UVVert) * (size_t)m.numTVerts + sizeof(TVFace) * (size_t)m.numTVFaces;
+}
+
+struct Row {
+    BezierShape shape = ArchPath();
+    Mesh source;
+    QN_RowSettings settings;
+    QN_SplinePath path;
+
+    Row(float tileLength, bool fullQuality) : source(TubeTile(tileLength)) {
+        settings.Distribution = 0;
+        settings.ModelVersion = 18;
+        settings.PivotAlign = 4;
+        settings.FullQuality = fullQuality ? 1 : 0;
+        settings.Weld = 1;
+        settings.WeldTreshold = 0.001f;
+        path.Build(0, &shape, settings);
+    }
+
+    void Build(Tab<Mesh>* meshes, Tab<MNMesh>* polys, QN_DeformTimings* timings = nullptr) {
+        QNN1_TransformMeshToSpline engine(&source);
+        engine.Params.TargetSize = Point3(-1, -1, -1);
+        engine.Params.MirrorSign = Point3(1, 1, 1);
+        engine.Settings = settings;
+        engine.MeshPieces = meshes;
+        engine.PolyPieces = polys;
+        engine.Timings = timings;
+        engine.BuildMorlex(&path, 0);
+    }
+};
+
+constexpr float kViewportTile = 0.25f;
+
+void StageCounters(benchmark::State& state, const QN_DeformTimings& t) {
+    const double n = (double)state.iterations() * 1e6;
+    state.counters["repeat_ms"] = (double)t.Repeat.load() / n;
+    state.counters["convert_ms"] = (double)t.Convert.load() / n;
+    state.counters["weld_ms"] = (double)t.Weld.load() / n;
+    state.counters["copy_ms"] = (double)t.Copy.load() / n;
+    state.counters["slice_ms"] = (double)t.Slice.load() / n;
+    state.counters["bend_ms"] = (double)t.Bend.load() / n;
+    state.counters["cut_ms"] = (double)t.Cut.load() / n;
+}
+
+void BM_DeformViewport(benchmark::State& state) {
+    qnhost::ForceProcessorCoreCount((int)state.range(0));
+    Row row(kViewportTile, false);
+    QN_DeformTimings t;
+    long long verts = 0;
+    for (auto _ : state) {
+        Tab<Mesh> pieces;
+        row.Build(&pieces, nullptr, state.range(1) ? &t : nullptr);
+        state.PauseTiming();
+        verts = 0;
+        for (int i = 0; i < pieces.Count(); ++i) verts += pieces[i].numVerts;
+        pieces.ZeroCount();
+        state.ResumeTiming();
+    }
+    state.counters["output_vertices"] = (double)verts;
+    state.SetItemsProcessed(state.iterations() * verts);
+    if (state.range(1)) StageCounters(state, t);
+    qnhost::ResetFaults();
+}
+// Arguments: cores, stage timing on.
+BENCHMARK(BM_DeformViewport)->Args({1, 0})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A memcpy of as many bytes as the viewport build's pieces hold.
+void BM_CopyViewportOutputBytes(benchmark::State& state) {
+    Row row(kViewportTile, false);
+    Tab<Mesh> pieces;
+    row.Build(&pieces, nullptr);
+    size_t bytes = 0;
+    for (int i = 0; i < pieces.Count(); ++i) bytes += MeshBytes(pieces[i]);
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_CopyViewportOutputBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeformFullQuality(benchmark::State& state) {
+    qnhost::ForceProcessorCoreCount((int)state.range(0));
+    Row row(kViewportTile * 10, true);
+    QN_DeformTimings t;
+    long long verts = 0;
+    for (auto _ : state) {
+        Tab<MNMesh> pieces;
+        row.Build(nullptr, &pieces, &t);
+        state.PauseTiming();
+        verts = 0;
+        for (int i = 0; i < pieces.Count(); ++i) verts += pieces[i].numv;
+        pieces.ZeroCount();
+        state.ResumeTiming();
+    }
+    state.counters["output_vertices"] = (double)verts;
+    StageCounters(state, t);
+    qnhost::ResetFaults();
+}
+BENCHMARK(BM_DeformFullQuality)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
