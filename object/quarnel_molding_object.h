@@ -1,0 +1,190 @@
+// QuarnelMoldingObject: the plug-in's one geometry object. It lays the
+// source objects of its rows ("NodeList") along the path ("Surface"); every
+// setting lives in its parameter block "params" (reference 0), one table
+// entry per row. The fields are shared with the build, the display, the
+// notifications and the rollups, which read and write them directly.
+#pragma once
+#include "hold.h"
+#include "iparamb2.h"
+#include "max.h"
+#include "mesh.h"
+#include "object.h"
+#include "splshape.h"
+#include "tab.h"
+
+#include "object/invalid_ptr.h"
+#include "object/molding_object_validator.h"
+#include "object/notify_mgr.h"
+#include "object/row_records.h"
+
+class ViewExp;
+
+// Interface ID of the object's script mixin "mxs".
+#define QUARNEL_MOLDING_MXS_INTERFACE_ID Interface_ID(0xCC2E7176, 0x00C75DCE)
+
+class QuarnelMoldingObject : public GeomObject {
+public:
+    // Construction builds the parameter block, registers the scene callbacks
+    // and leaves the object suspended (SetUpdateState off, rows kept).
+    QuarnelMoldingObject();
+    ~QuarnelMoldingObject() override;
+    QuarnelMoldingObject(const QuarnelMoldingObject&) = delete;
+    QuarnelMoldingObject& operator=(const QuarnelMoldingObject&) = delete;
+
+    // ------------------------------------------------ host operations
+    BaseInterface* GetInterface(Interface_ID id) override;
+    void* GetInterface(ULONG id) override { return GeomObject::GetInterface(id); }
+    void DeleteThis() override;
+    void GetClassName(MSTR& s, bool localized = true) const override;
+    SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
+    Class_ID ClassID() override;
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev = nullptr) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next = nullptr) override;
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override;
+    MSTR SubAnimName(int i, bool localized = true) override;
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int i) override;
+    IParamBlock2* GetParamBlockByID(BlockID id) override;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle rtarg) override;
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+    const MCHAR* GetObjectName(bool localized = true) const override;
+    BOOL HasUVW() override { return TRUE; }
+    void SetGenUVW(BOOL) override {}
+    void InitNodeName(MSTR& s) override;
+    ObjectState Eval(TimeValue t) override;
+    BOOL PolygonCount(TimeValue t, int& numFaces, int& numVerts) override;
+    Interval ObjectValidity(TimeValue) override { return Validity; }
+
+    // ------------------------------------------------ row evaluation
+    // Reads the globals and row `row`'s table entries at t into Settings and
+    // TransformParams; Settings.Evaluated tells whether it completed.
+    void EvaluateParameters(TimeValue t, int row);
+    // Entry `row` of table 10000 + n at t (the object's validity untouched).
+    BOOL GetRowInt(ParamID n, TimeValue t, int& value, int row);
+    // Entry `row` of table 10000 + n at t, times scale.
+    BOOL GetRowFloat(ParamID n, TimeValue t, float& value, int row, float scale);
+    // Sets the count of every per-row table to the count of "NodeList".
+    void ResizeItemTabs(TimeValue t);
+
+    // ------------------------------------------------ path access
+    // Evaluates the path node at t into a spline shape; *owned is set when
+    // the caller must delete it. 1 on success, 0 otherwise.
+    int FindPathShape(SplineShape** shape, BOOL* owned, TimeValue t);
+    // Releases the current path shape and evaluates it again into
+    // PathShapeObject / PathShapeOwned. Result as FindPathShape.
+    int EvalPathShape(TimeValue t);
+    // Refills SelectionSetNames from the current path shape.
+    void CollectSelectionSetNames();
+    // Deletes an owned path shape; clears PathShapeObject and PathShapeOwned.
+    void ReleasePathShape();
+
+    // ------------------------------------------------ row model and updates
+    // Suspends (off) or resumes (on) the object; unless keepRows, every row's
+    // dirty and source-changed flags follow on.
+    void SetUpdateState(bool on, bool keepRows);
+    // Migrates data of stored versions below 18.
+    void UpgradeOldVersion();
+    // Grows the row table when "NodeList" holds more nodes than there are rows.
+    void SyncRowsWithNodeList();
+    // Grows the row table to n rows, or deletes the last row when it holds n + 1.
+    void SyncRowCount(int n);
+    // Marks everything dirty and rebuilds now.
+    void RebuildAll();
+    // Whether the viewport mesh should be rebuilt now.
+    bool UseAdaptiveUpdate(TimeValue t);
+    // Copies the selected row's entries into the proxies.
+    void UpdateUIFromSelectedNode(TimeValue t, bool refreshRollups);
+    // Refreshes the path label of the Params rollout.
+    void UpdatePathLabel();
+
+    // ------------------------------------------------ scene notifications
+    void HookSceneNotifications();
+    void HookNodeNotifications();
+    void UnhookNotifications(bool keepRows);
+
+    // ------------------------------------------------ fields
+    BYTE SuperHoldOpen = 0;
+    INode* LastNode = nullptr;
+    BYTE LastBuildFullQuality = 0;
+    Mesh FullQualityMesh;
+    Mesh ViewportMesh;
+    Mesh RenderMesh;
+    Tab<QN_ObjROW> RowTable;
+    BYTE UpdateRequested = 0;
+    BYTE UIDirty = 0;
+    BYTE Suspended = 1;
+    BYTE ProxyWriteGuard = 0;
+    BYTE RowsDirty = 0;
+    BYTE ShapeChangePending = 0;
+    BYTE ShapeChangeActive = 0;
+    BYTE RebuildPending = 0;
+    BYTE FullQualityFresh = 0;
+    BYTE Rendering = 0;
+    BYTE FullRebuildRequested = 0;
+    BYTE PathDeleted = 0;
+    BYTE CallbacksRegistered = 0;
+    BYTE PathHasNoVertices = 1;
+    BYTE AcceptsEdits = 0;
+    DWORD FirstEditTick = 0;
+    TimeValue LastEvalTime = 0;
+    int HoldDepth = 0;
+    int SuperHoldDepth = 0;
+    BYTE HoldSuppressed = 0;
+    BYTE SkipNextMaterial = 0;
+    BYTE CombinedMaterialOn = 1;
+    BYTE NotifyCallbackActive = 0;
+    ShapeObject* PathShapeObject = nullptr;  // evaluated path shape; owned while PathShapeOwned
+    SplineShape* PathSnapshot = nullptr;     // owned
+    TimeValue ViewportCheckTime = -1;
+    TimeValue RenderCheckTime = -1;
+    BYTE MaterialGuard = 0;
+    float DummySize = 0.0f;                  // negative while a mouse creation has not set it
+    int ShowIcon = 1;
+    IParamBlock2* ParamBlock = nullptr;
+    INode* OwnNode = nullptr;
+    Mtl* CombinedMtl = nullptr;
+    int PickEntered = 0;
+    int PickMode = 0;
+    HWND BaseParamsWnd = nullptr;
+    HWND ParamsWnd = nullptr;
+    HWND UpdateWnd = nullptr;
+    HWND AboutWnd = nullptr;
+    HWND AdvancedWnd = nullptr;
+    int SelectedRow = -1;
+    BYTE EndPickOnBuild = 1;
+    INode* PathNode = nullptr;
+    int LinkToSpline = 0;
+    int ShadeSelected = 0;
+    Mesh HighlightMesh;
+    BYTE UISyncGuard = 0;
+    Tab<wchar_t*> SelectionSetNames;         // heap copies, freed by the object
+    QNNotifyMgr PathWatcher;
+    QN_RowSettings Settings;
+    QuarnelMoldingObjectValidatorClass Validator;
+    Interval Validity;
+    qnTransformParams TransformParams;
+    int PathShapeOwned = 0;
+    ViewExp* ViewExpPtr = nullptr;
+    int ExtendedDisplayFlags = 0;
+    BYTE BeingDeleted = 0;
+    // The host interface handed to BeginEditParams while the object is open
+    // for editing; null otherwise.
+    IObjParam* EditInterface = nullptr;
+
+private:
+    void FreeSelectionSetNames();
+};
+
+// Whether row `row` has "Distribution" 3 and "DistributionType" 0 at t.
+bool IsRowDistribution3Type0(IParamBlock2* pb, int row, TimeValue t);
+
+// The callback of every watcher of the object (user data: the object).
+RefResult WatchedRefNotifyProc(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, void* userData);
