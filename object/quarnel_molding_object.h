@@ -178,8 +178,18 @@ public:
     // for editing; null otherwise.
     IObjParam* EditInterface = nullptr;
 
+    // Brings SelectedRow into -1 .. rows - 1 (run after a load, once the
+    // block's references are in place).
+    void CheckSelectedRow();
+
 private:
     void FreeSelectionSetNames();
+
+    struct SelectedRowPostLoad : PostLoadCallback {
+        QuarnelMoldingObject* Object = nullptr;
+        void proc(ILoad* iload) override;
+    };
+    SelectedRowPostLoad SelectedRowCheck;
 };
 
 // Whether row `row` has "Distribution" 3 and "DistributionType" 0 at t.

@@ -1,6 +1,6 @@
-// Creation of molding objects for the class descriptor.
+// Creation of molding objects for the class descriptor. A loaded object and
+// a new one are constructed alike; the scene supplies a loaded one's values.
+#include "object/quarnel_molding_object.h"
 #include "plugin/quarnel_morlex.h"
 
-// The molding object class replaces this with the construction of a
-// QuarnelMoldingObject; until then the descriptor creates nothing.
-Object* NewQuarnelMoldingObject(BOOL /*loading*/) { return nullptr; }
+Object* NewQuarnelMoldingObject(BOOL /*loading*/) { return new QuarnelMoldingObject(); }
