@@ -24,6 +24,7 @@
 #include "host_core.h"
 #include "imtl.h"
 #include "iparamb2.h"
+#include "notify.h"
 #include "scene_codecs.h"
 
 namespace qnhost {
@@ -540,6 +541,28 @@ SceneLoadResult LoadScene(const wchar_t* path) {
     }
     SceneLoader loader(r);
     return loader.Run();
+}
+
+SceneLoadResult OpenScene(const wchar_t* path) {
+    BroadcastNotification(NOTIFY_FILE_PRE_OPEN);
+    HostCore::Get().ResetScene();
+    SceneLoadResult res = LoadScene(path);
+    BroadcastNotification(res.ok ? NOTIFY_FILE_POST_OPEN : NOTIFY_FILE_OPEN_FAILED);
+    return res;
+}
+
+SceneLoadResult MergeScene(const wchar_t* path) {
+    BroadcastNotification(NOTIFY_FILE_PRE_MERGE);
+    SceneLoadResult res = LoadScene(path);
+    BroadcastNotification(NOTIFY_FILE_POST_MERGE);
+    return res;
+}
+
+bool SaveSceneFile(const wchar_t* path, std::string* error) {
+    BroadcastNotification(NOTIFY_FILE_PRE_SAVE);
+    const bool ok = SaveScene(path, error);
+    BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+    return ok;
 }
 
 }  // namespace qnhost

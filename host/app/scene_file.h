@@ -37,8 +37,20 @@ struct SceneLoadResult {
 bool SaveScene(const wchar_t* path, std::string* error = nullptr);
 bool SaveSceneToBytes(std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
-// Loads a scene file into the current scene (beside what is there).
+// Loads a scene file into the current scene (beside what is there), with no
+// notifications.
 SceneLoadResult LoadScene(const wchar_t* path);
 SceneLoadResult LoadSceneFromBytes(const std::vector<uint8_t>& bytes);
+
+// What the user's File commands do, with the host's notifications:
+// opening broadcasts NOTIFY_FILE_PRE_OPEN, empties the scene, loads, then
+// NOTIFY_FILE_POST_OPEN (NOTIFY_FILE_OPEN_FAILED instead when the file is
+// refused: the scene is then empty); merging broadcasts
+// NOTIFY_FILE_PRE_MERGE, loads beside the scene, then NOTIFY_FILE_POST_MERGE
+// (also after a refusal, which leaves the scene as it was); saving is
+// bracketed by NOTIFY_FILE_PRE_SAVE and NOTIFY_FILE_POST_SAVE.
+SceneLoadResult OpenScene(const wchar_t* path);
+SceneLoadResult MergeScene(const wchar_t* path);
+bool SaveSceneFile(const wchar_t* path, std::string* error = nullptr);
 
 }  // namespace qnhost

@@ -2,11 +2,13 @@
 // damaged file is refused without touching the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "class_directory.h"
+#include "notify.h"
 #include "scene_file.h"
 #include "session.h"
 #include "splshape.h"
@@ -218,6 +220,54 @@ TEST_F(SceneFile, DamagedFilesAreRefusedWithTheReason) {
         EXPECT_TRUE(session.Nodes().empty());
         session.Reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int>& Heard() {
+    static std::vector<int> codes;
+    return codes;
+}
+void Hear(void*, NotifyInfo* info) { Heard().push_back(info->intcode); }
+
+TEST_F(SceneFile, OpenMergeAndSaveSendTheFileNotifications) {
+    const int codes[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_OPEN_FAILED,
+                         NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE, NOTIFY_FILE_PRE_SAVE,
+                         NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE};
+    for (int c : codes) RegisterNotification(&Hear, nullptr, c);
+    Build();
+    Heard().clear();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("scene_notify_test_" + std::to_string(::getpid()) + ".qns");
+    ASSERT_TRUE(qnhost::SaveSceneFile(file.wstring().c_str()));
+    EXPECT_EQ(Heard(), (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}));
+
+    // Opening replaces the scene; merging adds beside it.
+    Heard().clear();
+    ASSERT_TRUE(qnhost::OpenScene(file.wstring().c_str()).ok);
+    EXPECT_EQ(session.Nodes().size(), 3u);
+    EXPECT_EQ(Heard().front(), NOTIFY_FILE_PRE_OPEN);
+    EXPECT_EQ(Heard().back(), NOTIFY_FILE_POST_OPEN);
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), NOTIFY_SCENE_ADDED_NODE), 3);
+    Heard().clear();
+    ASSERT_TRUE(qnhost::MergeScene(file.wstring().c_str()).ok);
+    EXPECT_EQ(session.Nodes().size(), 6u);
+    EXPECT_EQ(Heard().front(), NOTIFY_FILE_PRE_MERGE);
+    EXPECT_EQ(Heard().back(), NOTIFY_FILE_POST_MERGE);
+
+    // A refused merge leaves the scene; a refused open reports the failure.
+    std::filesystem::resize_file(file, 40);
+    Heard().clear();
+    EXPECT_FALSE(qnhost::MergeScene(file.wstring().c_str()).ok);
+    EXPECT_EQ(session.Nodes().size(), 6u);
+    EXPECT_EQ(Heard(), (std::vector<int>{NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE}));
+    Heard().clear();
+    EXPECT_FALSE(qnhost::OpenScene(file.wstring().c_str()).ok);
+    EXPECT_EQ(Heard(), (std::vector<int>{NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_OPEN_FAILED}));
+    std::filesystem::remove(file);
+    UnRegisterNotification(&Hear, nullptr);
 }
 
 }  // namespace
