@@ -9,7 +9,9 @@
 #include "class_directory.h"
 #include "host_records.h"
 #include "ifnpub.h"
+#include "object/quarnel_molding_object.h"
 #include "plugin_module.h"
+#include "session.h"
 #include "windows.h"
 
 namespace {
@@ -128,6 +130,28 @@ TEST_F(LoadedModule, CreationsPublishTheOpsInterfaceOnce) {
     }
     // Nothing serves the functions: a call is known but does nothing.
     EXPECT_EQ(ops->FindFn(L"ADDBLOB"), 0);
+}
+
+// Only a creation by mouse marks the icon size as not yet set: an object made
+// by a script, or for a scene being loaded, counts as created.
+TEST_F(LoadedModule, OnlyAMouseCreationLeavesTheIconSizeUnset) {
+    ClassDesc* cd = module->GetClassDesc(0);
+    ASSERT_NE(cd, nullptr);
+    qnhost::Session session;
+    auto icon = [](Object* o) { return static_cast<QuarnelMoldingObject*>(o)->DummySize; };
+    for (BOOL loading : {FALSE, TRUE}) {
+        auto* obj = static_cast<Object*>(cd->Create(loading));
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(icon(obj), 0.0f) << loading;
+        obj->DeleteThis();
+    }
+    INode* scripted = session.CreateByScript(cd, L"Scripted");
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_EQ(icon(scripted->GetObjectRef()), 0.0f);
+    INode* mouse = session.CreateByMouse(cd, {});
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_LT(icon(mouse->GetObjectRef()), 0.0f);
+    session.Reset();
 }
 
 TEST(ModuleUnload, ForgetsClassesAndResources) {
