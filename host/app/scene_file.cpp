@@ -137,6 +137,12 @@ bool SaveSceneTo(ChunkWriter& w, std::string* error) {
     };
     Collected c;
     for (INode* n : HostCore::Get().SceneNodes()) Collect(n, c);
+    // A file that could not be loaded again is not written: every maker's
+    // class must be one the host can create.
+    RegisterBuiltinClasses();
+    for (ReferenceMaker* m : c.makers)
+        if (!IsNode(m) && !IsBlock(m) && !ClassDirectory::Get().FindClass(m->SuperClassID(), m->ClassID()))
+            return fail("cannot save a " + ClassText(m) + ": the host does not know its class");
     w.SetRefIDResolver([&c](void* p) {
         auto it = c.ids.find(static_cast<ReferenceMaker*>(p));
         return it == c.ids.end() ? -1 : it->second;

@@ -141,8 +141,13 @@ TEST_F(ScenePluginObject, FailingSaveAndUnknownClassAreReported) {
     EXPECT_NE(error.find("TestObj"), std::string::npos) << error;
     EXPECT_TRUE(none.empty());
 
-    session.Reset();
+    // A class the host could not create again is not saved.
+    obj->failSave = false;
     ClassDirectory::Get().RemoveClass(&Desc());
+    EXPECT_FALSE(qnhost::SaveSceneToBytes(none, &error));
+    EXPECT_NE(error.find("does not know its class"), std::string::npos) << error;
+
+    session.Reset();
     qnhost::SceneLoadResult res = qnhost::LoadSceneFromBytes(bytes);
     EXPECT_FALSE(res.ok);
     EXPECT_NE(res.error.find("unknown class"), std::string::npos) << res.error;

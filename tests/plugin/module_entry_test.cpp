@@ -154,6 +154,18 @@ TEST_F(LoadedModule, OnlyAMouseCreationLeavesTheIconSizeUnset) {
     session.Reset();
 }
 
+TEST(ModuleLoad, RefusesWhatIsNoModule) {
+    std::string error;
+    EXPECT_FALSE(qnhost::PluginModule::Load("/nonexistent/QuarnelMorlex.dlo", &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    // The host's own library opens but exports none of the entry points.
+    const std::string dir = std::string(QN_MODULE_PATH).substr(0, std::string(QN_MODULE_PATH).rfind('/') + 1);
+    const int before = ClassDirectory::Get().Count();
+    EXPECT_FALSE(qnhost::PluginModule::Load(dir + "libmaxhost.so", &error));
+    EXPECT_NE(error.find("does not export DllMain"), std::string::npos) << error;
+    EXPECT_EQ(ClassDirectory::Get().Count(), before);
+}
+
 TEST(ModuleUnload, ForgetsClassesAndResources) {
     std::string error;
     auto module = qnhost::PluginModule::Load(QN_MODULE_PATH, &error);
