@@ -146,6 +146,37 @@ void BM_CopyViewportOutputBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyViewportOutputBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same pieces copied into fresh host meshes (allocation and first touch
+// of the output included), one after the other.
+void BM_CopyViewportOutputFresh(benchmark::State& state) {
+    Row row(kViewportTile, false);
+    Tab<Mesh> pieces;
+    row.Build(&pieces, nullptr);
+    size_t bytes = 0;
+    for (int i = 0; i < pieces.Count(); ++i) bytes += MeshBytes(pieces[i]);
+    for (auto _ : state) {
+        std::vector<Mesh> out((size_t)pieces.Count());
+        for (int i = 0; i < pieces.Count(); ++i) {
+            const Mesh& p = pieces[i];
+            Mesh& m = out[(size_t)i];
+            m.setNumVerts(p.numVerts);
+            m.setNumFaces(p.numFaces);
+            m.setNumTVerts(p.numTVerts);
+            m.setNumTVFaces(p.numTVFaces);
+            std::memcpy(m.verts, p.verts, sizeof(Point3) * (size_t)p.numVerts);
+            std::memcpy(m.faces, p.faces, sizeof(Face) * (size_t)p.numFaces);
+            std::memcpy(m.tVerts, p.tVerts, sizeof(UVVert) * (size_t)p.numTVerts);
+            std::memcpy(m.tvFace, p.tvFace, sizeof(TVFace) * (size_t)p.numTVFaces);
+        }
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_CopyViewportOutputFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DeformFullQuality(benchmark::State& state) {
     qnhost::ForceProcessorCoreCount((int)state.range(0));
     Row row(kViewportTile * 10, true);

@@ -4,9 +4,9 @@
 // meet in a mitre.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-#include "build/combine_meshes.h"
 #include "deform/segment_deformer.h"
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
@@ -103,7 +103,7 @@ void QNN1_TransformMeshToSpline::MarkMeshCutVerts(Mesh& piece, const QN_SegmentD
     double k = step > 0 ? std::ceil(((double)end - (double)start) / step) : 0.0;
     if (!(k >= 0)) k = 0;
     k = std::min(k, (double)kMaxTileCopies + 1.0);
-    RepeatMeshOnce(&piece, &Tile, &TileCopy, (int)k + 1, shift);
+    RepeatMeshOnce(&piece, &Tile, &TileCopy, (int)k + 1, shift, InnerThreadBudget);
 
     startBand.SetSize(piece.numVerts);
     endBand.SetSize(piece.numVerts);
@@ -179,49 +179,144 @@ SliceFate FateOf(const PlaneDistance& d, const Point3& a, const Point3& b, const
     return !behind ? SliceFate::Keep : (front ? SliceFate::Cut : SliceFate::Remove);
 }
 
-// Removes the marked faces from m, and the vertices and texture vertices
-// only they used; the rest keeps its order.
-void DeleteMarkedFaces(Mesh& m, const std::vector<unsigned char>& gone) {
-    const int nv = m.numVerts, nf = m.numFaces;
-    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == nf;
-    std::vector<int> vmap((size_t)nv, -1), tmap(tex ? (size_t)m.numTVerts : 0, -1);
-    for (int f = 0; f < nf; ++f) {
-        if (gone[(size_t)f]) continue;
-        for (int i = 0; i < 3; ++i) {
-            if ((int)m.faces[f].v[i] < nv) vmap[m.faces[f].v[i]] = 0;
-            if (tex && (int)m.tvFace[f].t[i] < m.numTVerts) tmap[m.tvFace[f].t[i]] = 0;
+// A viewport piece as it comes from the strip: `count` blocks (tile copies)
+// of V vertices, F faces and T texture vertices, each block's faces using
+// only its own vertices. A mesh of another shape is one block.
+struct Blocks {
+    int V = 0, F = 0, T = 0, count = 1;
+};
+
+Blocks BlocksOf(const Mesh& m, const Mesh& tile) {
+    const bool tex = m.numTVerts > 0;
+    Blocks b{m.numVerts, m.numFaces, m.numTVerts, 1};
+    if (tile.numVerts <= 0 || tile.numFaces <= 0 || m.numVerts % tile.numVerts) return b;
+    const int k = m.numVerts / tile.numVerts;
+    if (m.numFaces != k * tile.numFaces) return b;
+    if (tex && (tile.numTVerts <= 0 || m.numTVerts != k * tile.numTVerts)) return b;
+    return Blocks{tile.numVerts, tile.numFaces, tex ? tile.numTVerts : 0, k};
+}
+
+// Sets the counts of m without moving its arrays when they shrink.
+void SetCounts(Mesh& m, int nv, int nf, int nt, bool tex) {
+    if (nv <= m.numVerts) {
+        m.numVerts = nv;
+        m.vertSel.SetSize(nv, 1);
+    } else {
+        m.setNumVerts(nv, TRUE);
+    }
+    if (nf <= m.numFaces) {
+        m.numFaces = nf;
+        if (m.tvFace) m.numTVFaces = nf;
+        m.faceSel.SetSize(nf, 1);
+        m.edgeSel.SetSize(nf * 3, 1);
+    } else {
+        m.setNumFaces(nf, TRUE);
+    }
+    if (!tex) return;
+    if (nt <= m.numTVerts)
+        m.numTVerts = nt;
+    else
+        m.setNumTVerts(nt, TRUE);
+    if (m.numTVFaces != nf) m.setNumTVFaces(nf, TRUE, m.numTVFaces);
+}
+
+// Removes the marked faces, and the vertices and texture vertices only they
+// used, then appends `extra`. Marked faces lie only in the first `cs` and the
+// last `count - ce` blocks; the blocks between move down whole, and nothing
+// moves at all when the leading blocks lose nothing.
+void ReplaceEdgeFaces(Mesh& m, const std::vector<unsigned char>& gone, const Blocks& b, int cs, int ce, const Mesh& extra) {
+    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == m.numFaces;
+    int vo = 0, fo = 0, to = 0;
+    std::vector<int> vmap, tmap;
+    // Compacts blocks [c0, c1) in place to the write positions.
+    auto compact = [&](int c0, int c1) {
+        const int v0 = c0 * b.V, v1 = c1 * b.V, f0 = c0 * b.F, f1 = c1 * b.F, t0 = c0 * b.T, t1 = c1 * b.T;
+        vmap.assign((size_t)(v1 - v0), -1);
+        tmap.assign(tex ? (size_t)(t1 - t0) : 0, -1);
+        for (int f = f0; f < f1; ++f) {
+            if (gone[(size_t)f]) continue;
+            for (int i = 0; i < 3; ++i) {
+                const int v = (int)m.faces[f].v[i] - v0;
+                if (v >= 0 && v < v1 - v0) vmap[(size_t)v] = 0;
+                if (!tex) continue;
+                const int t = (int)m.tvFace[f].t[i] - t0;
+                if (t >= 0 && t < t1 - t0) tmap[(size_t)t] = 0;
+            }
+        }
+        for (int i = v0; i < v1; ++i)
+            if (vmap[(size_t)(i - v0)] == 0) {
+                vmap[(size_t)(i - v0)] = vo;
+                m.verts[vo++] = m.verts[i];
+            }
+        for (int i = t0; i < t1 && tex; ++i)
+            if (tmap[(size_t)(i - t0)] == 0) {
+                tmap[(size_t)(i - t0)] = to;
+                m.tVerts[to++] = m.tVerts[i];
+            }
+        for (int f = f0; f < f1; ++f) {
+            if (gone[(size_t)f]) continue;
+            Face face = m.faces[f];
+            for (int i = 0; i < 3; ++i) {
+                const int v = (int)face.v[i] - v0;
+                face.v[i] = v >= 0 && v < v1 - v0 ? (DWORD)vmap[(size_t)v] : 0;
+            }
+            if (tex) {
+                TVFace tf = m.tvFace[f];
+                for (int i = 0; i < 3; ++i) {
+                    const int t = (int)tf.t[i] - t0;
+                    tf.t[i] = t >= 0 && t < t1 - t0 ? (DWORD)tmap[(size_t)t] : 0;
+                }
+                m.tvFace[fo] = tf;
+            }
+            m.faces[fo++] = face;
+        }
+    };
+    compact(0, cs);
+    // The middle blocks keep their contents; their indices move by the
+    // vertices the leading blocks lost.
+    const int mv0 = cs * b.V, mf0 = cs * b.F, mt0 = cs * b.T;
+    const int midV = (ce - cs) * b.V, midF = (ce - cs) * b.F, midT = (ce - cs) * b.T;
+    const DWORD dv = (DWORD)(mv0 - vo), dt = (DWORD)(mt0 - to);
+    if (midF > 0 && (vo != mv0 || fo != mf0 || to != mt0)) {
+        std::memmove(m.verts + vo, m.verts + mv0, sizeof(Point3) * (size_t)midV);
+        if (tex) std::memmove(m.tVerts + to, m.tVerts + mt0, sizeof(UVVert) * (size_t)midT);
+        for (int f = 0; f < midF; ++f) {
+            Face face = m.faces[mf0 + f];
+            face.v[0] -= dv;
+            face.v[1] -= dv;
+            face.v[2] -= dv;
+            m.faces[fo + f] = face;
+            if (!tex) continue;
+            TVFace tf = m.tvFace[mf0 + f];
+            tf.t[0] -= dt;
+            tf.t[1] -= dt;
+            tf.t[2] -= dt;
+            m.tvFace[fo + f] = tf;
         }
     }
-    int v = 0;
-    for (int i = 0; i < nv; ++i)
-        if (vmap[(size_t)i] == 0) {
-            vmap[(size_t)i] = v;
-            m.verts[v++] = m.verts[i];
-        }
-    int t = 0;
-    for (int i = 0; i < (int)tmap.size(); ++i)
-        if (tmap[(size_t)i] == 0) {
-            tmap[(size_t)i] = t;
-            m.tVerts[t++] = m.tVerts[i];
-        }
-    int o = 0;
-    for (int f = 0; f < nf; ++f) {
-        if (gone[(size_t)f]) continue;
-        Face face = m.faces[f];
-        for (int i = 0; i < 3; ++i) face.v[i] = (int)face.v[i] < nv ? (DWORD)vmap[face.v[i]] : 0;
-        m.faces[o] = face;
-        if (tex) {
-            TVFace tf = m.tvFace[f];
-            for (int i = 0; i < 3; ++i) tf.t[i] = (int)tf.t[i] < m.numTVerts ? (DWORD)tmap[tf.t[i]] : 0;
-            m.tvFace[o] = tf;
-        }
-        ++o;
+    vo += midV;
+    fo += midF;
+    to += midT;
+    compact(ce, b.count);
+
+    // The sliced faces go last.
+    const bool extraTex = extra.numTVerts > 0 && extra.tvFace && extra.numTVFaces == extra.numFaces;
+    const int base = vo, tbase = to, fbase = fo;
+    SetCounts(m, vo + extra.numVerts, fo + extra.numFaces, to + (tex && extraTex ? extra.numTVerts : 0), tex);
+    for (int i = 0; i < extra.numVerts; ++i) m.verts[base + i] = extra.verts[i];
+    for (int f = 0; f < extra.numFaces; ++f) {
+        Face face = extra.faces[f];
+        for (int i = 0; i < 3; ++i) face.v[i] += (DWORD)base;
+        m.faces[fbase + f] = face;
     }
-    m.setNumVerts(v, TRUE);
-    m.setNumFaces(o, TRUE);
     if (tex) {
-        m.setNumTVerts(t, TRUE);
-        m.setNumTVFaces(o, TRUE);
+        for (int i = 0; extraTex && i < extra.numTVerts; ++i) m.tVerts[tbase + i] = extra.tVerts[i];
+        for (int f = 0; f < extra.numFaces; ++f) {
+            TVFace tf = extraTex ? extra.tvFace[f] : TVFace(0, 0, 0);
+            if (extraTex)
+                for (int i = 0; i < 3; ++i) tf.t[i] += (DWORD)tbase;
+            m.tvFace[fbase + f] = tf;
+        }
     }
 }
 
@@ -275,6 +370,19 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
     const PlaneDistance ds(sp), de(ep);
     const int nv = piece.numVerts, nf = piece.numFaces;
 
+    // The bands lie in the leading and trailing tile copies of the piece;
+    // only those are looked at.
+    const Blocks blocks = BlocksOf(piece, TileCopy);
+    auto hasBand = [&](int c) {
+        for (int i = c * blocks.V; i < (c + 1) * blocks.V; ++i)
+            if ((startCut && startBand[i]) || endBand[i]) return true;
+        return false;
+    };
+    int cs = 0;
+    while (cs < blocks.count && hasBand(cs)) ++cs;
+    int ce = blocks.count;
+    while (ce > cs && hasBand(ce - 1)) --ce;
+
     // The faces with a vertex in a band are those the band's plane cuts. Of
     // them, only the faces that cross a plane are detached and sliced (by
     // both planes when they are in both bands); faces wholly behind a plane
@@ -282,15 +390,15 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
     std::vector<unsigned char> gone((size_t)nf, 0), cut((size_t)nf, 0);
     std::vector<unsigned char> planes;  // per detached face: 1 start, 2 end
     bool anyGone = false, anyCut = false;
-    for (int f = 0; f < nf; ++f) {
+    auto classify = [&](int f) {
         const DWORD* v = piece.faces[f].v;
-        if ((int)v[0] >= nv || (int)v[1] >= nv || (int)v[2] >= nv) continue;
+        if ((int)v[0] >= nv || (int)v[1] >= nv || (int)v[2] >= nv) return;
         unsigned char bands = 0;
         for (int i = 0; i < 3; ++i) {
             if (startCut && startBand[(int)v[i]]) bands |= 1;
             if (endBand[(int)v[i]]) bands |= 2;
         }
-        if (!bands) continue;
+        if (!bands) return;
         const Point3 &a = piece.verts[v[0]], &b = piece.verts[v[1]], &c = piece.verts[v[2]];
         SliceFate fs = bands & 1 ? FateOf(ds, a, b, c) : SliceFate::Keep;
         SliceFate fe = bands & 2 ? FateOf(de, a, b, c) : SliceFate::Keep;
@@ -301,12 +409,14 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
             // A face with a repeated vertex has no area; it goes.
             gone[(size_t)f] = 1;
             anyGone = true;
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return;
             cut[(size_t)f] = 1;
             anyCut = true;
             planes.push_back((unsigned char)((fs == SliceFate::Cut ? 1 : 0) | (fe == SliceFate::Cut ? 2 : 0)));
         }
-    }
+    };
+    for (int f = 0; f < cs * blocks.F; ++f) classify(f);
+    for (int f = ce * blocks.F; f < nf; ++f) classify(f);
     if (!anyGone) return;
 
     Mesh sliced;
@@ -324,12 +434,6 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
         poly.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
         poly.OutToTri(sliced);
     }
-    DeleteMarkedFaces(piece, gone);
-    if (sliced.numFaces > 0) {
-        Tab<Mesh*> parts;
-        Mesh* ps = &sliced;
-        parts.Append(1, &ps);
-        CombineMeshes(&piece, parts, false);
-    }
+    ReplaceEdgeFaces(piece, gone, blocks, cs, ce, sliced);
     piece.InvalidateGeomCache();
 }

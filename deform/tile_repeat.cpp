@@ -117,7 +117,16 @@ bool RepeatMeshCopies(Mesh* out, Mesh* tileCopy, float step, float start, int co
     return true;
 }
 
-void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift) {
+namespace {
+// One worker of a piece copy per this many vertices at least.
+constexpr int kVertsPerCopyWorker = 65536;
+
+struct PieceCopyRange {
+    int v0 = 0, v1 = 0, f0 = 0, f1 = 0, t0 = 0, t1 = 0;
+};
+}  // namespace
+
+void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift, int maxWorkers) {
     if (!out || !strip || !tile) return;
     const long long k = std::max(copies, 0);
     const int nv = (int)std::min<long long>((long long)tile->numVerts * k, strip->numVerts);
@@ -128,18 +137,30 @@ void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, 
     out->setNumFaces(nf);
     out->setNumTVerts(nt);
     out->setNumTVFaces(tex ? nf : 0);
-    for (int i = 0; i < nv; ++i) {
-        out->verts[i] = strip->verts[i];
-        out->verts[i].x += shift;
-    }
-    std::copy(strip->faces, strip->faces + nf, out->faces);
-    if (tex) {
-        for (int i = 0; i < nt; ++i) {
+    auto copy = [&](const PieceCopyRange* r) {
+        for (int i = r->v0; i < r->v1; ++i) {
+            out->verts[i] = strip->verts[i];
+            out->verts[i].x += shift;
+        }
+        std::copy(strip->faces + r->f0, strip->faces + r->f1, out->faces + r->f0);
+        if (!tex) return;
+        for (int i = r->t0; i < r->t1; ++i) {
             out->tVerts[i] = strip->tVerts[i];
             out->tVerts[i].x += shift;
         }
-        std::copy(strip->tvFace, strip->tvFace + nf, out->tvFace);
+        std::copy(strip->tvFace + r->f0, strip->tvFace + r->f1, out->tvFace + r->f0);
+    };
+    const int w = std::max(1, std::min(nv / kVertsPerCopyWorker, std::max(maxWorkers, 1)));
+    std::vector<PieceCopyRange> ranges((size_t)w);
+    for (int i = 0; i < w; ++i) {
+        SplitRange(nv, w, i, ranges[(size_t)i].v0, ranges[(size_t)i].v1);
+        SplitRange(nf, w, i, ranges[(size_t)i].f0, ranges[(size_t)i].f1);
+        SplitRange(nt, w, i, ranges[(size_t)i].t0, ranges[(size_t)i].t1);
     }
+    if (w < 2)
+        copy(&ranges[0]);
+    else
+        RunWorkerThreads(ranges, copy);
     out->InvalidateGeomCache();
 }
 

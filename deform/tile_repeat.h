@@ -41,8 +41,9 @@ bool RepeatMeshThreaded(Mesh* out, Mesh* tileCopy, float step, float start, int 
 bool RepeatMeshCopies(Mesh* out, Mesh* tileCopy, float step, float start, int copies, bool shiftU);
 
 // A piece cut from a viewport strip: the first `copies` tiles of strip (each
-// count limited to the strip's), X and texture U moved by shift.
-void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift);
+// count limited to the strip's), X and texture U moved by shift. Up to
+// maxWorkers threads share the copy, one per 65,536 vertices.
+void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift, int maxWorkers = 1);
 
 // With gap < 0, removes |gap| at both X ends of the mesh (cut with
 // threshold 0.0001, split and removed).
