@@ -21,6 +21,7 @@
 
 #include "chunkstream.h"
 #include "class_directory.h"
+#include "hold.h"
 #include "host_core.h"
 #include "imtl.h"
 #include "iparamb2.h"
@@ -464,8 +465,10 @@ private:
 
     bool LoadData(Entry& e) {
         if (IsNode(e.maker)) return true;
+        const int depth = r_.CurChunkDepth();
         IOResult res = LoadBuiltin(e.maker, &r_);
         if (res == IO_END) res = e.maker->Load(&r_);
+        if (r_.CurChunkDepth() != depth) return Fail("a maker's Load left its chunks open: " + ClassIDText(e));
         if (res != IO_OK || r_.Failed()) {
             return Fail("the chunks of a maker are damaged: " + ClassIDText(e));
         }
@@ -530,23 +533,36 @@ private:
 
 }  // namespace
 
-SceneLoadResult LoadSceneFromBytes(const std::vector<uint8_t>& bytes) {
+namespace {
+
+// Loading is no edit: nothing it does is recorded for undo.
+SceneLoadResult Load(ChunkReader& r) {
     RegisterBuiltinClasses();
+    theHold.Suspend();
+    SceneLoadResult res;
+    {
+        SceneLoader loader(r);
+        res = loader.Run();
+    }
+    theHold.Resume();
+    return res;
+}
+
+}  // namespace
+
+SceneLoadResult LoadSceneFromBytes(const std::vector<uint8_t>& bytes) {
     ChunkReader r(bytes);
-    SceneLoader loader(r);
-    return loader.Run();
+    return Load(r);
 }
 
 SceneLoadResult LoadScene(const wchar_t* path) {
-    RegisterBuiltinClasses();
     ChunkReader r = ChunkReader::FromFile(path);
     if (r.Failed()) {
         SceneLoadResult res;
         res.error = "cannot read the scene file";
         return res;
     }
-    SceneLoader loader(r);
-    return loader.Run();
+    return Load(r);
 }
 
 SceneLoadResult OpenScene(const wchar_t* path) {

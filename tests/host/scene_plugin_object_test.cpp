@@ -13,6 +13,7 @@
 namespace {
 
 enum { pb_nodes = 1, pb_size = 2 };
+bool g_loadLeavesChunkOpen = false;
 const Class_ID kTestObjClass(0x51AB0001, 0x51AB0002);
 
 class TestObjDesc : public ClassDesc2 {
@@ -68,6 +69,7 @@ public:
     }
     IOResult Load(ILoad* l) override {
         ++loads;
+        if (g_loadLeavesChunkOpen) return l->OpenChunk() == IO_OK ? IO_OK : IO_ERROR;
         IOResult r;
         while ((r = l->OpenChunk()) == IO_OK) {
             ULONG n = 0;
@@ -151,6 +153,17 @@ TEST_F(ScenePluginObject, FailingSaveAndUnknownClassAreReported) {
     qnhost::SceneLoadResult res = qnhost::LoadSceneFromBytes(bytes);
     EXPECT_FALSE(res.ok);
     EXPECT_NE(res.error.find("unknown class"), std::string::npos) << res.error;
+    EXPECT_TRUE(session.Nodes().empty());
+}
+
+TEST_F(ScenePluginObject, ALoadThatLeavesChunksOpenIsRefused) {
+    std::vector<uint8_t> bytes = SaveThree();
+    session.Reset();
+    g_loadLeavesChunkOpen = true;
+    qnhost::SceneLoadResult res = qnhost::LoadSceneFromBytes(bytes);
+    g_loadLeavesChunkOpen = false;
+    EXPECT_FALSE(res.ok);
+    EXPECT_NE(res.error.find("left its chunks open"), std::string::npos) << res.error;
     EXPECT_TRUE(session.Nodes().empty());
 }
 
