@@ -8,6 +8,7 @@
 #include "hold.h"
 #include "imtl.h"
 #include "inode.h"
+#include "win_user32.h"
 
 using namespace pb2;
 
@@ -267,7 +268,15 @@ void ParamBlock2::ClearAllRefs() {
 
 void ParamBlock2::GetClassName(MSTR& s, bool) const { s = L"ParamBlock2"; }
 
-MSTR ParamBlock2::GetLocalName() { return MSTR(desc_->int_name); }
+// The block's local name is a string of its class's module; without one
+// (no module, no such string) the internal name stands in.
+MSTR ParamBlock2::GetLocalName() {
+    HINSTANCE module = desc_->cd ? desc_->cd->HInstance() : nullptr;
+    wchar_t buf[256];
+    if (module && desc_->local_name > 0 && LoadStringW(module, (UINT)desc_->local_name, buf, 256) > 0)
+        return MSTR(buf);
+    return MSTR(desc_->int_name);
+}
 
 int ParamBlock2::IDtoIndex(ParamID id) {
     auto it = index_.find((int)id);

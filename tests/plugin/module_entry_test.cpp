@@ -9,6 +9,7 @@
 #include "class_directory.h"
 #include "host_records.h"
 #include "ifnpub.h"
+#include "iparamb2.h"
 #include "object/quarnel_molding_object.h"
 #include "plugin_module.h"
 #include "session.h"
@@ -148,6 +149,10 @@ TEST_F(LoadedModule, OnlyAMouseCreationLeavesTheIconSizeUnset) {
     INode* scripted = session.CreateByScript(cd, L"Scripted");
     ASSERT_NE(scripted, nullptr);
     EXPECT_EQ(icon(scripted->GetObjectRef()), 0.0f);
+    // The block's local name is string 512 of the module.
+    IParamBlock2* pb = scripted->GetObjectRef()->GetParamBlock(0);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(std::wstring(pb->GetLocalName()), ModuleString(module->Instance(), 512));
     INode* mouse = session.CreateByMouse(cd, {});
     ASSERT_NE(mouse, nullptr);
     EXPECT_LT(icon(mouse->GetObjectRef()), 0.0f);
