@@ -3,6 +3,7 @@
 // the same result on any number of cores.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "deform/deform_rig.h"
@@ -371,4 +372,59 @@ TEST(DeformPass, FailuresLeaveTheTablesAsTheyWere) {
         qnhost::ResetFaults();
         EXPECT_EQ(rig.PieceCount(full), 0);
     }
+}
+
+TEST(DeformPass, OffsetXPhasesTheFullQualityPatternOnly) {
+    // The inner caps of box tiles mark where one tile meets the next.
+    auto seams = [](const std::vector<Point3>& p) {
+        std::set<int> xs;
+        for (const Point3& v : p)
+            if (std::fabs(v.x - std::round(v.x)) < 1e-3f) xs.insert((int)std::round(v.x));
+        return xs;
+    };
+    for (bool full : {false, true}) {
+        Rig rig(fixtures::ShapeOf({fixtures::OpenLine(35)}), BoxTile(10));
+        rig.settings.Offset.x = 13;  // 3 modulo the tile length
+        rig.Run(full);
+        ASSERT_EQ(rig.PieceCount(full), 1);
+        std::set<int> xs = seams(PiecePoints(rig, full)[0]);
+        const std::set<int> expect = full ? std::set<int>{0, 7, 17, 27, 35} : std::set<int>{0, 10, 20, 30, 35};
+        EXPECT_EQ(xs, expect) << full;
+    }
+}
+
+TEST(DeformPass, PivotAlignmentMovesTheProfileAcrossThePath) {
+    struct Case {
+        int pivot;
+        float ylo, zlo;
+    } cases[] = {{4, -1, -0.5f}, {0, -2, 0}, {8, 0, -1}};
+    for (const Case& c : cases)
+        for (bool full : {false, true}) {
+            Rig rig(fixtures::ShapeOf({fixtures::OpenLine(20)}), BoxTile(5, 2, 1));
+            rig.settings.PivotAlign = c.pivot;
+            rig.Run(full);
+            qntest::Bounds b = BoundsOf(PiecePoints(rig, full));
+            EXPECT_NEAR(b.lo.y, c.ylo, 1e-4) << c.pivot;
+            EXPECT_NEAR(b.hi.y, c.ylo + 2, 1e-4) << c.pivot;
+            EXPECT_NEAR(b.lo.z, c.zlo, 1e-4) << c.pivot;
+            EXPECT_NEAR(b.hi.z, c.zlo + 1, 1e-4) << c.pivot;
+        }
+}
+
+TEST(DeformPass, BrokenInputEndsWithoutCrashOrHang) {
+    Mesh nanTile = BoxTile(4);
+    nanTile.verts[3].y = NAN;
+    Mesh hugeTile = BoxTile(4);
+    hugeTile.verts[5].x = 1e30f;
+    BezierShape shapes[] = {fixtures::ShapeOf({fixtures::CoincidentKnots()}), fixtures::ShapeOf({fixtures::SingleKnot()}),
+                            fixtures::ShapeOf({fixtures::EmptySpline()}), BezierShape(),
+                            fixtures::ShapeOf({fixtures::Polyline({Point3(0, 0, 0), Point3(NAN, 1, 0), Point3(5, 5, 0)})})};
+    for (BezierShape& shape : shapes)
+        for (const Mesh* tile : {&nanTile, &hugeTile})
+            for (bool full : {false, true}) {
+                Rig rig(shape, *tile);
+                rig.settings.OffsetStart = 2;
+                rig.Run(full);
+                EXPECT_LE(rig.PieceCount(full), 4);
+            }
 }
