@@ -8,6 +8,11 @@
 //                flags: 52 bytes each); 0x0510 one named vertex set
 //                (container): 0x0511 name, 0x0512 ID (4 bytes), 0x0513 bits
 //                (per spline: a bit count, then one byte per bit)
+//   PolyObject:  0x0700 vertices (point, flags: 16 bytes each), 0x0701 faces
+//                (per live face: degree, smoothing group, material ID, flags,
+//                then degree vertex indices), 0x0702 map channel 1 vertices
+//                (12 bytes each), 0x0703 map channel 1 faces (per saved face:
+//                degree, then degree map-vertex indices)
 //   materials:   0x0600 name; 0x0601 ambient, diffuse, specular (36 bytes,
 //                standard material); 0x0610 slot count (4 bytes), 0x0611
 //                slot name per slot (Multi/Sub-Object)
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "class_directory.h"
+#include "polyobj.h"
 #include "splshape.h"
 #include "stdmat.h"
 #include "triobj.h"
@@ -40,6 +46,10 @@ enum : USHORT {
     CH_SET_NAME = 0x0511,
     CH_SET_ID = 0x0512,
     CH_SET_BITS = 0x0513,
+    CH_POLY_VERTS = 0x0700,
+    CH_POLY_FACES = 0x0701,
+    CH_POLY_MAP_VERTS = 0x0702,
+    CH_POLY_MAP_FACES = 0x0703,
     CH_MTL_NAME = 0x0600,
     CH_MTL_COLORS = 0x0601,
     CH_MULTI_COUNT = 0x0610,
@@ -276,6 +286,110 @@ IOResult LoadShape(BezierShape& sh, ILoad* l) {
     return IO_OK;
 }
 
+
+// --------------------------------------------------------- polygon meshes
+
+IOResult SavePoly(const MNMesh& mm, ISave* s) {
+    Out v, f, mv, mf;
+    for (int i = 0; i < mm.VNum(); ++i) {
+        v.P(mm.V(i)->p);
+        v.U(mm.V(i)->ExportFlags());
+    }
+    const MNMap* map = mm.MapActive(1) ? mm.M(1) : nullptr;
+    if (map && map->FNum() != mm.FNum()) map = nullptr;
+    for (int i = 0; i < mm.FNum(); ++i) {
+        const MNFace* fc = mm.F(i);
+        if (fc->GetFlag(MN_DEAD)) continue;
+        f.I(fc->deg), f.U(fc->smGroup), f.U(fc->material), f.U(fc->ExportFlags());
+        for (int k = 0; k < fc->deg; ++k) f.I(fc->vtx[k]);
+        if (map) {
+            const MNMapFace* t = map->F(i);
+            mf.I(t->deg);
+            for (int k = 0; k < t->deg; ++k) mf.I(t->tv[k]);
+        }
+    }
+    for (int i = 0; map && i < map->VNum(); ++i) mv.P(*map->V(i));
+    IOResult r = WriteChunk(s, CH_POLY_VERTS, v);
+    if (r == IO_OK) r = WriteChunk(s, CH_POLY_FACES, f);
+    if (r == IO_OK && map) r = WriteChunk(s, CH_POLY_MAP_VERTS, mv);
+    if (r == IO_OK && map) r = WriteChunk(s, CH_POLY_MAP_FACES, mf);
+    return r;
+}
+
+// Reads one face of a stream: its degree (at least 3, and no more indices
+// than the stream still holds), the header words, then that many indices
+// below limit.
+bool ReadLoop(In& in, int limit, size_t headerWords, std::vector<uint32_t>& header, std::vector<int>& loop) {
+    if (in.Left() < 4) return false;
+    const int32_t deg = in.I();
+    if (deg < 3 || in.Left() < 4 * headerWords || (size_t)deg > (in.Left() - 4 * headerWords) / 4) return false;
+    header.resize(headerWords);
+    for (uint32_t& h : header) h = in.U();
+    loop.resize((size_t)deg);
+    for (int& x : loop) {
+        x = in.I();
+        if (x < 0 || x >= limit) return false;
+    }
+    return true;
+}
+
+IOResult LoadPoly(MNMesh& mm, ILoad* l) {
+    std::vector<uint8_t> verts, faces, mverts, mfaces;
+    IOResult r;
+    while ((r = l->OpenChunk()) == IO_OK) {
+        std::vector<uint8_t>* into = nullptr;
+        size_t unit = 0;
+        switch (l->CurChunkID()) {
+            case CH_POLY_VERTS: into = &verts, unit = 16; break;
+            case CH_POLY_FACES: into = &faces, unit = 4; break;
+            case CH_POLY_MAP_VERTS: into = &mverts, unit = 12; break;
+            case CH_POLY_MAP_FACES: into = &mfaces, unit = 4; break;
+            default: break;
+        }
+        if (into && ReadAll(l, *into, unit) != IO_OK) return IO_ERROR;
+        if (l->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    if (r != IO_END) return IO_ERROR;
+    mm.ClearAndFree();
+    const int nv = (int)(verts.size() / 16);
+    In vi(verts);
+    for (int i = 0; i < nv; ++i) {
+        Point3 p = vi.P();
+        const DWORD fl = vi.U();
+        mm.NewVert(p);
+        mm.V(i)->ImportFlags(fl & ~(DWORD)MN_DEAD);
+    }
+    In fi(faces);
+    std::vector<int> loop;
+    std::vector<uint32_t> head;
+    while (fi.Left()) {
+        if (!ReadLoop(fi, nv, 3, head, loop)) return IO_ERROR;
+        const int f = mm.CreateFace((int)loop.size(), loop.data());
+        mm.F(f)->smGroup = head[0];
+        mm.F(f)->material = (MtlID)head[1];
+        mm.F(f)->ImportFlags(head[2] & ~(DWORD)MN_DEAD);
+    }
+    if (!mfaces.empty() || !mverts.empty()) {
+        const int ntv = (int)(mverts.size() / 12);
+        mm.SetMapNum(2);
+        mm.InitMap(1);
+        MNMap* map = mm.M(1);
+        if (!map) return IO_ERROR;
+        map->setNumVerts(ntv);
+        In mvi(mverts);
+        for (int i = 0; i < ntv; ++i) *map->V(i) = mvi.P();
+        map->setNumFaces(mm.FNum());
+        In mfi(mfaces);
+        for (int i = 0; i < mm.FNum(); ++i) {
+            if (!ReadLoop(mfi, ntv, 0, head, loop) || (int)loop.size() != mm.F(i)->deg) return IO_ERROR;
+            map->F(i)->MakePoly((int)loop.size(), loop.data());
+        }
+        if (mfi.Left()) return IO_ERROR;
+    }
+    mm.FillInMesh();
+    return IO_OK;
+}
+
 // --------------------------------------------------------- materials
 
 IOResult SaveMtl(Mtl* m, ISave* s) {
@@ -370,6 +484,7 @@ private:
 void* MakeTri() { return CreateNewTriObject(); }
 void* MakeSpline() { return new SplineShape; }
 void* MakeStdMat() { return NewDefaultStdMat(); }
+void* MakePoly() { return static_cast<Object*>(CreateEditablePolyObject()); }
 void* MakeMulti() {
     // The default slots' materials are not part of the file: free them.
     MultiMtl* m = NewDefaultMultiMtl();
@@ -387,6 +502,7 @@ bool IsBuiltin(ReferenceMaker* m, int* kind) {
     if (s == GEOMOBJECT_CLASS_ID && c == triObjectClassID) return *kind = 0, true;
     if (s == SHAPE_CLASS_ID && c == splineShapeClassID) return *kind = 1, true;
     if (s == MATERIAL_CLASS_ID && (c == DMTL_CLASSID || c == MULTI_CLASSID)) return *kind = 2, true;
+    if (s == GEOMOBJECT_CLASS_ID && c == polyObjectClassID) return *kind = 3, true;
     return false;
 }
 
@@ -397,7 +513,9 @@ void RegisterBuiltinClasses() {
     static BuiltinDesc spline(SHAPE_CLASS_ID, splineShapeClassID, L"Editable Spline", &MakeSpline);
     static BuiltinDesc stdmat(MATERIAL_CLASS_ID, DMTL_CLASSID, L"Standard", &MakeStdMat);
     static BuiltinDesc multi(MATERIAL_CLASS_ID, MULTI_CLASSID, L"Multi/Sub-Object", &MakeMulti);
-    for (ClassDesc* cd : {(ClassDesc*)&tri, (ClassDesc*)&spline, (ClassDesc*)&stdmat, (ClassDesc*)&multi})
+    static BuiltinDesc poly(GEOMOBJECT_CLASS_ID, polyObjectClassID, L"Editable Poly", &MakePoly);
+    for (ClassDesc* cd : {(ClassDesc*)&tri, (ClassDesc*)&spline, (ClassDesc*)&stdmat, (ClassDesc*)&multi,
+                          (ClassDesc*)&poly})
         ClassDirectory::Get().AddClass(cd);
 }
 
@@ -406,6 +524,7 @@ IOResult SaveBuiltin(ReferenceMaker* m, ISave* isave) {
     if (!IsBuiltin(m, &kind)) return IO_END;
     if (kind == 0) return SaveMesh(static_cast<TriObject*>(m)->GetMesh(), isave);
     if (kind == 1) return SaveShape(static_cast<SplineShape*>(m)->GetShape(), isave);
+    if (kind == 3) return SavePoly(static_cast<PolyObject*>(m)->GetMesh(), isave);
     return SaveMtl(static_cast<Mtl*>(m), isave);
 }
 
@@ -414,6 +533,7 @@ IOResult LoadBuiltin(ReferenceMaker* m, ILoad* iload) {
     if (!IsBuiltin(m, &kind)) return IO_END;
     if (kind == 0) return LoadMesh(static_cast<TriObject*>(m)->GetMesh(), iload);
     if (kind == 1) return LoadShape(static_cast<SplineShape*>(m)->GetShape(), iload);
+    if (kind == 3) return LoadPoly(static_cast<PolyObject*>(m)->GetMesh(), iload);
     return LoadMtl(static_cast<Mtl*>(m), iload);
 }
 

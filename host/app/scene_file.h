@@ -3,7 +3,7 @@
 // everything they reference (parameter blocks, sub-materials, nodes named
 // by blocks), each maker with its class, its references and its own chunks
 // (the maker's Save/Load, or the host's own codec for its built-in classes:
-// triangle-mesh objects, spline shapes, standard and Multi/Sub-Object
+// triangle-mesh and polygon-mesh objects, spline shapes, standard and Multi/Sub-Object
 // materials).
 //
 // Loading creates every maker through the class directory (the host's own

@@ -271,3 +271,68 @@ TEST_F(SceneFile, OpenMergeAndSaveSendTheFileNotifications) {
 }
 
 }  // namespace
+
+#include "polyobj.h"
+
+namespace {
+
+PolyObject* QuadAndTriangle() {
+    PolyObject* p = CreateEditablePolyObject();
+    MNMesh& mm = p->GetMesh();
+    for (Point3 v : {Point3(0, 0, 0), Point3(10, 0, 0), Point3(10, 10, 0), Point3(0, 10, 0), Point3(5, 15, 3)})
+        mm.NewVert(v);
+    const int quad[] = {0, 1, 2, 3}, tri[] = {3, 2, 4};
+    mm.F(mm.CreateFace(4, quad))->material = 2;
+    mm.F(mm.CreateFace(3, tri))->smGroup = 4;
+    mm.SetMapNum(2);
+    mm.InitMap(1);
+    MNMap* map = mm.M(1);
+    map->setNumVerts(5);
+    for (int i = 0; i < 5; ++i) *map->V(i) = UVVert(0.1f * (float)i, 0.2f * (float)i, 0);
+    map->setNumFaces(2);
+    const int tq[] = {4, 3, 2, 1}, tt[] = {0, 1, 2};
+    map->F(0)->MakePoly(4, tq);
+    map->F(1)->MakePoly(3, tt);
+    mm.FillInMesh();
+    return p;
+}
+
+TEST(ScenePolyObject, PolygonsAndTheirMapRoundTripAndCutsAreRefused) {
+    qnhost::Session session;
+    session.CreateNode(QuadAndTriangle(), L"Poly");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(qnhost::SaveSceneToBytes(bytes, &error)) << error;
+    session.Reset();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + (long)n);
+        ASSERT_FALSE(qnhost::LoadSceneFromBytes(cut).ok) << n;
+    }
+    qnhost::SceneLoadResult res = qnhost::LoadSceneFromBytes(bytes);
+    ASSERT_TRUE(res.ok) << res.error;
+    auto* poly = dynamic_cast<PolyObject*>(res.nodes.at(0)->GetObjectRef());
+    ASSERT_NE(poly, nullptr);
+    PolyObject* want = QuadAndTriangle();
+    const MNMesh& a = poly->GetMesh();
+    const MNMesh& b = want->GetMesh();
+    ASSERT_EQ(a.VNum(), b.VNum());
+    ASSERT_EQ(a.FNum(), b.FNum());
+    for (int i = 0; i < a.VNum(); ++i) EXPECT_EQ(a.V(i)->p, b.V(i)->p);
+    ASSERT_TRUE(a.MapActive(1));
+    for (int f = 0; f < a.FNum(); ++f) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(a.F(f)->deg, b.F(f)->deg);
+        EXPECT_EQ(a.F(f)->material, b.F(f)->material);
+        EXPECT_EQ(a.F(f)->smGroup, b.F(f)->smGroup);
+        for (int k = 0; k < a.F(f)->deg; ++k) {
+            EXPECT_EQ(a.F(f)->vtx[k], b.F(f)->vtx[k]);
+            EXPECT_EQ(a.M(1)->F(f)->tv[k], b.M(1)->F(f)->tv[k]);
+        }
+    }
+    EXPECT_EQ(*a.M(1)->V(4), *b.M(1)->V(4));
+    // The loaded mesh has its edges: the quad and the triangle share one.
+    EXPECT_EQ(a.ENum(), b.ENum());
+    want->DeleteMe();
+}
+
+}  // namespace
