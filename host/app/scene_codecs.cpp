@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "class_directory.h"
@@ -121,6 +122,23 @@ IOResult ReadAll(ILoad* l, std::vector<uint8_t>& out, size_t unit) {
     return IO_OK;
 }
 
+// Reads the data chunks of the current level into the named buffers (each
+// length a multiple of its unit); other chunks are skipped.
+struct DataChunk {
+    USHORT id;
+    std::vector<uint8_t>* into;
+    size_t unit;
+};
+IOResult ReadDataChunks(ILoad* l, std::initializer_list<DataChunk> wanted) {
+    IOResult r;
+    while ((r = l->OpenChunk()) == IO_OK) {
+        for (const DataChunk& w : wanted)
+            if (w.id == l->CurChunkID() && ReadAll(l, *w.into, w.unit) != IO_OK) return IO_ERROR;
+        if (l->CloseChunk() != IO_OK) return IO_ERROR;
+    }
+    return r == IO_END ? IO_OK : IO_ERROR;
+}
+
 // --------------------------------------------------------- triangle meshes
 
 IOResult SaveMesh(const Mesh& m, ISave* s) {
@@ -143,21 +161,9 @@ IOResult SaveMesh(const Mesh& m, ISave* s) {
 
 IOResult LoadMesh(Mesh& m, ILoad* l) {
     std::vector<uint8_t> verts, faces, tverts, tvfaces;
-    IOResult r;
-    while ((r = l->OpenChunk()) == IO_OK) {
-        std::vector<uint8_t>* into = nullptr;
-        size_t unit = 0;
-        switch (l->CurChunkID()) {
-            case CH_VERTS: into = &verts, unit = 12; break;
-            case CH_FACES: into = &faces, unit = 20; break;
-            case CH_TVERTS: into = &tverts, unit = 12; break;
-            case CH_TVFACES: into = &tvfaces, unit = 12; break;
-            default: break;
-        }
-        if (into && ReadAll(l, *into, unit) != IO_OK) return IO_ERROR;
-        if (l->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    if (r != IO_END) return IO_ERROR;
+    if (ReadDataChunks(l, {{CH_VERTS, &verts, 12}, {CH_FACES, &faces, 20}, {CH_TVERTS, &tverts, 12},
+                           {CH_TVFACES, &tvfaces, 12}}) != IO_OK)
+        return IO_ERROR;
     const int nv = (int)(verts.size() / 12), nf = (int)(faces.size() / 20), ntv = (int)(tverts.size() / 12);
     if (ntv && (int)(tvfaces.size() / 12) != nf) return IO_ERROR;
     m.setNumVerts(nv);
@@ -335,21 +341,9 @@ bool ReadLoop(In& in, int limit, size_t headerWords, std::vector<uint32_t>& head
 
 IOResult LoadPoly(MNMesh& mm, ILoad* l) {
     std::vector<uint8_t> verts, faces, mverts, mfaces;
-    IOResult r;
-    while ((r = l->OpenChunk()) == IO_OK) {
-        std::vector<uint8_t>* into = nullptr;
-        size_t unit = 0;
-        switch (l->CurChunkID()) {
-            case CH_POLY_VERTS: into = &verts, unit = 16; break;
-            case CH_POLY_FACES: into = &faces, unit = 4; break;
-            case CH_POLY_MAP_VERTS: into = &mverts, unit = 12; break;
-            case CH_POLY_MAP_FACES: into = &mfaces, unit = 4; break;
-            default: break;
-        }
-        if (into && ReadAll(l, *into, unit) != IO_OK) return IO_ERROR;
-        if (l->CloseChunk() != IO_OK) return IO_ERROR;
-    }
-    if (r != IO_END) return IO_ERROR;
+    if (ReadDataChunks(l, {{CH_POLY_VERTS, &verts, 16}, {CH_POLY_FACES, &faces, 4}, {CH_POLY_MAP_VERTS, &mverts, 12},
+                           {CH_POLY_MAP_FACES, &mfaces, 4}}) != IO_OK)
+        return IO_ERROR;
     mm.ClearAndFree();
     const int nv = (int)(verts.size() / 16);
     In vi(verts);
