@@ -37,7 +37,7 @@ void BM_SceneSave(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SceneSave)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SceneSave)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_SceneLoad(benchmark::State& state) {
     qnhost::Session session;
