@@ -45,6 +45,20 @@ inline SplineShape* MakePathShape(const std::vector<Spline3D>& splines) {
     return shape;
 }
 
+// A spline shape that counts how many of its kind are alive.
+struct CountedShape : SplineShape {
+    static inline int alive = 0;
+    CountedShape() { ++alive; }
+    ~CountedShape() override { --alive; }
+};
+
+inline CountedShape* MakeCountedShape(const std::vector<Spline3D>& splines) {
+    auto* shape = new CountedShape;
+    for (const Spline3D& sp : splines) shape->shape.AddSpline(new Spline3D(sp));
+    shape->shape.UpdateSels();
+    return shape;
+}
+
 // One molding object in a node "Obj", resumed as after a creation.
 struct MoldingScene {
     qnhost::Session session;

@@ -283,28 +283,35 @@ TEST(MoldingObject, ReferenceMessagesFromTheBlock) {
 }
 
 TEST(MoldingObject, DestructorFreesAnOwnedPathShapeAndTheSetNames) {
-    // Leak checks of the sanitizer build catch what this leaves behind.
+    // The names are plain heap copies (the sanitizer build's leak check
+    // sees them); the shapes count themselves.
     qnhost::Session session;
+    const int before = CountedShape::alive;
     auto* obj = new QuarnelMoldingObject();
-    obj->PathShapeObject = MakePathShape({fixtures::Rectangle()});
+    CountedShape* owned = MakeCountedShape({fixtures::Rectangle()});
+    owned->shape.vselSet.AppendSet(ShapeVSel(), 1, MSTR(L"Set"));
+    obj->PathShapeObject = owned;
     obj->PathShapeOwned = 1;
     obj->CollectSelectionSetNames();
     ASSERT_EQ(obj->SelectionSetNames.Count(), 1);
-    obj->PathSnapshot = MakePathShape({fixtures::OpenLine()});
+    obj->PathSnapshot = MakeCountedShape({fixtures::OpenLine()});
     obj->RowTable.Append(QN_ObjROW());
+    EXPECT_EQ(CountedShape::alive, before + 2);
     obj->DeleteThis();
+    EXPECT_EQ(CountedShape::alive, before);
 }
 
 TEST(MoldingObject, ReleasingThePathShapeClearsPointerAndOwnership) {
     qnhost::Session session;
     auto* obj = new QuarnelMoldingObject();
     session.CreateNode(obj, L"Obj");
-    SplineShape* shape = MakePathShape({fixtures::Rectangle()});
-    obj->PathShapeObject = shape;
+    const int before = CountedShape::alive;
+    obj->PathShapeObject = MakeCountedShape({fixtures::Rectangle()});
     obj->PathShapeOwned = 1;
     obj->ReleasePathShape();
     EXPECT_EQ(obj->PathShapeObject, nullptr);
     EXPECT_EQ(obj->PathShapeOwned, 0);
+    EXPECT_EQ(CountedShape::alive, before);
     // A shape the object does not own is left alone.
     SplineShape* scene = MakePathShape({fixtures::Rectangle()});
     INode* node = session.CreateNode(scene, L"Path");

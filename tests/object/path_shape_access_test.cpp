@@ -32,7 +32,7 @@ public:
     Object* ConvertToType(TimeValue, Class_ID obtype) override {
         if (obtype != splineShapeClassID) return nullptr;
         ++conversions;
-        return MakePathShape({fixtures::Rectangle()});
+        return MakeCountedShape({fixtures::Rectangle()});
     }
 };
 
@@ -53,6 +53,7 @@ TEST_F(PathAccess, SplineShapeNodeIsUsedDirectly) {
 }
 
 TEST_F(PathAccess, ConvertedShapeIsOwnedAndReleasedOnTheNextEvaluation) {
+    const int before = CountedShape::alive;
     auto* conv = new ConvertingShape;
     INode* path = scene.session.CreateNode(conv, L"Conv");
     obj->PathNode = path;
@@ -61,12 +62,16 @@ TEST_F(PathAccess, ConvertedShapeIsOwnedAndReleasedOnTheNextEvaluation) {
     EXPECT_NE(obj->PathShapeObject, conv);
     EXPECT_EQ(obj->PathShapeOwned, 1);
     EXPECT_EQ(obj->NotifyCallbackActive, 1);
-    // The next evaluation frees the owned one (the sanitizer build sees a
-    // leak otherwise) and converts again.
+    EXPECT_EQ(CountedShape::alive, before + 1);
+    // The next evaluation frees the owned one and converts again.
     ASSERT_EQ(obj->EvalPathShape(0), 1);
     EXPECT_EQ(conv->conversions, 2);
     EXPECT_EQ(obj->PathShapeOwned, 1);
-    // The object's destruction frees the last one.
+    EXPECT_EQ(CountedShape::alive, before + 1);
+    // A path that no longer gives a shape leaves none behind.
+    obj->PathNode = nullptr;
+    EXPECT_EQ(obj->EvalPathShape(0), 0);
+    EXPECT_EQ(CountedShape::alive, before);
 }
 
 TEST_F(PathAccess, NoShapeNoResult) {
