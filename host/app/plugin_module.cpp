@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "class_directory.h"
 #include "module_resources.h"
@@ -27,6 +28,12 @@ HINSTANCE NewModuleHandle() {
     std::lock_guard<std::mutex> lock(mutex);
     handles.emplace_back();
     return &handles.back();
+}
+
+// The modules loaded now, by their system handle: a module is loaded once.
+std::set<void*>& Loaded() {
+    static std::set<void*> handles;
+    return handles;
 }
 
 void SetError(std::string* error, const std::string& what) {
@@ -64,6 +71,11 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::string& path, std::s
     if (!handle) {
         const char* why = dlerror();
         SetError(error, "cannot open " + path + ": " + (why ? why : "unknown error"));
+        return nullptr;
+    }
+    if (Loaded().count(handle)) {
+        dlclose(handle);  // drops the reference this call took
+        SetError(error, path + " is loaded already");
         return nullptr;
     }
     Entries e;
@@ -110,6 +122,7 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::string& path, std::s
         return refuse("LibInitialize failed", true);
     }
     for (const ModuleClass& c : m->classes_) ClassDirectory::Get().AddClass(c.desc, instance);
+    Loaded().insert(handle);
     return m;
 }
 
@@ -121,6 +134,7 @@ PluginModule::~PluginModule() {
     if (shutdown) shutdown();
     if (dllMain) dllMain(instance_, DLL_PROCESS_DETACH, nullptr);
     UnregisterModuleResources(instance_);
+    Loaded().erase(handle_);
     dlclose(handle_);
 }
 

@@ -31,8 +31,8 @@ public:
     // Loads the module at path. On failure answers null and puts the reason
     // in *error: the file cannot be opened, an entry point is missing,
     // DllMain refuses the attach, the version is not the host's
-    // (MAXPLUGINAPI_VERSION), or LibInitialize fails. A module refused after
-    // its attach is detached and closed again.
+    // (MAXPLUGINAPI_VERSION), LibInitialize fails, or the module is loaded
+    // already. A module refused after its attach is detached and closed again.
     static std::unique_ptr<PluginModule> Load(const std::string& path, std::string* error = nullptr);
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;

@@ -171,6 +171,16 @@ TEST(ModuleLoad, RefusesWhatIsNoModule) {
     EXPECT_EQ(ClassDirectory::Get().Count(), before);
 }
 
+TEST_F(LoadedModule, ASecondLoadOfTheSameModuleIsRefused) {
+    std::string error;
+    EXPECT_FALSE(qnhost::PluginModule::Load(QN_MODULE_PATH, &error));
+    EXPECT_NE(error.find("loaded already"), std::string::npos) << error;
+    // The first load is untouched: its class and strings are still there.
+    EXPECT_EQ(ClassDirectory::Get().FindClass(0x10, kMoldingClass), module->GetClassDesc(0));
+    EXPECT_FALSE(ModuleString(module->Instance(), 3).empty());
+    EXPECT_EQ(module->GetClassDesc(0)->HInstance(), module->Instance());
+}
+
 TEST(ModuleUnload, ForgetsClassesAndResources) {
     std::string error;
     auto module = qnhost::PluginModule::Load(QN_MODULE_PATH, &error);
