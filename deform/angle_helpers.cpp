@@ -78,8 +78,9 @@ void RotateToHeading(Point3& p, const Point2& dir) {
     float dl = dir.Length();
     if (dl > 0.0f) {
         // SignedAngle2D(dir) - 3pi/2 is the heading of dir (mod 2pi).
-        c = dir.x / dl;
-        s = dir.y / dl;
+        const float r = 1.0f / dl;
+        c = dir.x * r;
+        s = dir.y * r;
     } else {
         float a = SignedAngle2D(dir) - kThreeHalfPi;
         c = std::cos(a);

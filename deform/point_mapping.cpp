@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "deform/angle_helpers.h"
+#include "deform/run_evaluator.h"
 #include "deform/segment_deformer.h"
 #include "spline3d.h"
 
@@ -30,30 +31,48 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
     const float R = RunLength + c0;
     const float xs = x + c0;
     const float splineLength = s->SplineLength();
+    // The run's own tables answer the normalised evaluations where they can;
+    // the host answers the rest (the same results to within float rounding).
+    const QN_RunEvaluator* ev = Evaluator && Evaluator->Matches(*s) ? Evaluator.get() : nullptr;
 
     // A run without length maps everything onto its start (before it) or its
     // end (beyond it).
     const float u = R > 0.0f ? xs / R : (xs > 0.0f ? 1.0f : 0.0f);
-    const float v = splineLength > 0.0f ? (x + StartDistance) / splineLength : 0.0f;
+    // The host's normalised parameter, needed only where the host answers.
+    auto V = [&] { return splineLength > 0.0f ? (x + StartDistance) / splineLength : 0.0f; };
     float w = 1.0f - u;
     const int seg0 = r0.First;
     const float l0 = s->SegmentLength(seg0);
 
     Point3 P, T;
     if (u >= 0.01f && u <= 0.99f) {
+        // The curve's point and tangent at x (the tangent zero only on a
+        // zero-length segment; the frames below normalise it).
+        Point3 curveT;
+        const bool fast = ev && ev->AtLength(*s, x + StartDistance, P, curveT);
+        if (!fast) P = s->InterpCurve3D(V(), kNorm);
+        auto curveTangent = [&] { return fast ? curveT : s->TangentCurve3D(V(), kNorm); };
         if (xs >= l0 || l0 <= 0.0f) {
-            T = s->TangentCurve3D(v, kNorm);  // a unit vector, or zero on a zero-length segment
+            T = curveTangent();
         } else {
-            GetTangent(T, s, seg0, xs / l0);  // a chord near the knots
+            // A chord near the knots, the segment's tangent between them.
+            const float t0 = xs / l0;
+            Point3 unused;
+            if (!(fast && t0 > 0.01f && t0 < 0.99f && ev->AtSegment(*s, seg0, t0, unused, T)))
+                GetTangent(T, s, seg0, t0);
             T = T.Normalize();
         }
-        P = s->InterpCurve3D(v, kNorm);
-        if (IsZero(T)) T = Direction(s->TangentCurve3D(v, kNorm), Point3());
+        if (IsZero(T)) T = Direction(curveTangent(), Point3());
     } else if (u < 0.01f) {
         const float t0 = l0 > 0.0f ? xs / l0 : 0.0f;
         if (t0 > 0.01f) {
-            T = Direction(s->TangentBezier3D(seg0, t0, kNorm), s->TangentCurve3D(v, kNorm));
-            P = s->InterpBezier3D(seg0, t0, kNorm);
+            Point3 segT;
+            if (!(ev && ev->AtSegment(*s, seg0, t0, P, segT))) {
+                segT = s->TangentBezier3D(seg0, t0, kNorm);
+                P = s->InterpBezier3D(seg0, t0, kNorm);
+            }
+            T = segT.Normalize();
+            if (IsZero(T)) T = Direction(s->TangentCurve3D(V(), kNorm), Point3());
         } else {
             const int k = KnotRanges[0].First;
             const Point3 K = s->GetKnotPoint(k);
@@ -64,7 +83,7 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
                 P = K + T * xs;
                 w = 1.0f;
             } else if (u > 0.0f) {
-                P = s->InterpCurve3D(v, kNorm);
+                P = s->InterpCurve3D(V(), kNorm);
                 T = Direction(chord, along);
             } else {
                 // Straight on backwards along the knot's out handle; a corner
@@ -91,12 +110,12 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
                 P = K + T * (x - RunLength);
                 w = 0.0f;
             } else if (u < 1.0f) {
-                P = s->InterpCurve3D(v, kNorm);
+                P = s->InterpCurve3D(V(), kNorm);
                 float sum = P.Length() + K.Length();
-                if (sum == 0.0f || (P - K).Length() / sum < 0.001f || v > 0.99f)
+                if (sum == 0.0f || (P - K).Length() / sum < 0.001f || V() > 0.99f)
                     T = Direction(chord, along);
                 else
-                    T = Direction(s->TangentCurve3D(v, kNorm), chord);
+                    T = Direction(s->TangentCurve3D(V(), kNorm), chord);
             } else {
                 T = Direction(chord, along);
                 P = K + T * (x - RunLength - r0.EndCutLength);
@@ -111,9 +130,11 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
             P = K + T * (xs - b);
             w = 0.0f;
         } else {
-            T = s->TangentBezier3D(sL, t, kNorm);
-            if (IsZero(T)) T = Direction(s->TangentCurve3D(v, kNorm), Point3());
-            P = s->InterpBezier3D(sL, t, kNorm);
+            if (!(ev && ev->AtSegment(*s, sL, t, P, T))) {
+                T = s->TangentBezier3D(sL, t, kNorm);
+                P = s->InterpBezier3D(sL, t, kNorm);
+            }
+            if (IsZero(T)) T = Direction(s->TangentCurve3D(V(), kNorm), Point3());
         }
     }
 

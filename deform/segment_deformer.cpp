@@ -8,6 +8,7 @@
 #include "deform/angle_helpers.h"
 #include "deform/knot_table.h"
 #include "deform/path_directions.h"
+#include "deform/run_evaluator.h"
 #include "spline3d.h"
 
 namespace {
@@ -110,6 +111,7 @@ void QN_SegmentDeformer::CopyMembers(const QN_SegmentDeformer& src) {
     EndKnot = src.EndKnot;
     MeasuredStartPoint = src.MeasuredStartPoint;
     MeasuredEndPoint = src.MeasuredEndPoint;
+    Evaluator = src.Evaluator;
 }
 
 QN_SegmentDeformer QN_SegmentDeformer::CloneForThread(const QN_SegmentDeformer& src) {
@@ -255,6 +257,7 @@ void QN_SegmentDeformer::BuildKnotListLengths() {
 // ------------------------------------------------------------------ joints
 
 void QN_SegmentDeformer::Prepare(int, bool fromKnotList) {
+    Evaluator.reset();
     if (!Usable()) return;
     if (Count == 1) {
         StartJoined = EndJoined = 0;
@@ -268,6 +271,7 @@ void QN_SegmentDeformer::Prepare(int, bool fromKnotList) {
         if (SegmentRanges[0].StartCutLength > 0) StartJoined = 0;
         if (SegmentRanges[SegmentRanges.Count() - 1].EndCutLength > 0) EndJoined = 0;
     }
+    Evaluator = std::make_shared<const QN_RunEvaluator>(*Spline, SegmentRanges);
 }
 
 int QN_SegmentDeformer::RunLastKnot() const {

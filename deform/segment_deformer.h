@@ -7,6 +7,8 @@
 // two corner planes; the clone engine reads its length, start knot, skip flag
 // and corner extensions.
 #pragma once
+#include <memory>
+
 #include "object/knot.h"
 #include "object/row_settings.h"
 #include "point3.h"
@@ -14,6 +16,7 @@
 #include "win_types.h"
 
 class Spline3D;
+class QN_RunEvaluator;
 
 // A piece of a run: knots First..Last (knot ranges) or segments First..Last
 // (segment ranges). The run begins StartCutLength (arc length) into segment
@@ -82,7 +85,9 @@ public:
     // Start distance, run length, trims and the start and end points, from the
     // segment ranges (or from the knots of the settings' SplineKnotList).
     void BuildLengthTables(int time);
-    // The joint flags at both ends.
+    // The joint flags at both ends, and the evaluation tables point mapping
+    // reads (built from the spline and the segment ranges as they are now:
+    // prepare again after changing either).
     void Prepare(int time, bool fromKnotList);
     // Both corner joints with the neighbouring runs (taken cyclically over the
     // record), the negative offsets, the plane constants and the rolls.
@@ -117,4 +122,7 @@ private:
     // them, so that linking again starts from the same points.
     Point3 MeasuredStartPoint;
     Point3 MeasuredEndPoint;
+    // Built by Prepare, read only afterwards; copies and thread clones share
+    // it (it never refers to a spline).
+    std::shared_ptr<const QN_RunEvaluator> Evaluator;
 };
