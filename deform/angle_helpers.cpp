@@ -6,7 +6,6 @@
 namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kThreeHalfPi = 4.712389f;
 constexpr float kPiOver20 = 0.15707964f;
 
 float ClampedAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
@@ -71,24 +70,6 @@ float SignedAngle2D(const Point2& dir) {
     float a = ClampedAcos((ref % dir) / (ref.Length() * dl));
     if (cross < 0.0f) a = -a;
     return a - base;
-}
-
-void RotateToHeading(Point3& p, const Point2& dir) {
-    float c, s;
-    float dl = dir.Length();
-    if (dl > 0.0f) {
-        // SignedAngle2D(dir) - 3pi/2 is the heading of dir (mod 2pi).
-        const float r = 1.0f / dl;
-        c = dir.x * r;
-        s = dir.y * r;
-    } else {
-        float a = SignedAngle2D(dir) - kThreeHalfPi;
-        c = std::cos(a);
-        s = std::sin(a);
-    }
-    float y = p.y;
-    p.x = -y * s;
-    p.y = y * c;
 }
 
 float AngleBetween(const Point3& a, const Point3& b) {

@@ -1,6 +1,8 @@
 // Small angle and frame routines shared by the path layout and both engines.
 // All angles are radians; directions need not be unit length.
 #pragma once
+#include <cmath>
+
 #include "point2.h"
 #include "point3.h"
 
@@ -15,7 +17,24 @@ void MatrixFromDirection(Point3& p, const Point3& dir, float roll, bool zeroX);
 float SignedAngle2D(const Point2& dir);
 
 // Sets p.x to 0 and turns p about Z by the heading of dir (X toward dir).
-void RotateToHeading(Point3& p, const Point2& dir);
+// Inline: point mapping calls it for every vertex.
+inline void RotateToHeading(Point3& p, const Point2& dir) {
+    float c, s;
+    const float dl = dir.Length();
+    if (dl > 0.0f) {
+        // SignedAngle2D(dir) - 3pi/2 is the heading of dir (mod 2pi).
+        const float r = 1.0f / dl;
+        c = dir.x * r;
+        s = dir.y * r;
+    } else {
+        const float a = SignedAngle2D(dir) - 4.712389f;
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    const float y = p.y;
+    p.x = -y * s;
+    p.y = y * c;
+}
 
 // The unsigned angle between a and b; 0 when their XY cross product is exactly
 // 0 (a bend in a vertical plane) or when either is zero.

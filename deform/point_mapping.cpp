@@ -20,6 +20,15 @@ inline Point3 Direction(const Point3& d, const Point3& fallback) {
     if (!IsZero(n)) return n;
     return Point3(1, 0, 0);
 }
+// Turns the cross-section of p into the frame along T (rolled by roll
+// unless flat) and moves it onto P.
+inline void PlaceInFrame(Point3& p, const Point3& T, const Point3& P, float roll, bool flat) {
+    if (flat)
+        RotateToHeading(p, Point2(T.x, T.y));
+    else
+        MatrixFromDirection(p, T, roll, true);
+    p += P;
+}
 }  // namespace
 
 void QN_SegmentDeformer::TransformPoint(Point3& p) const {
@@ -42,7 +51,17 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
     auto V = [&] { return splineLength > 0.0f ? (x + StartDistance) / splineLength : 0.0f; };
     float w = 1.0f - u;
     const int seg0 = r0.First;
-    const float l0 = s->SegmentLength(seg0);
+    const float l0 = ev ? ev->SegmentLength(*s, seg0) : s->SegmentLength(seg0);
+
+    // Inside the run, past its first segment: the curve's point and tangent
+    // at x from the run's tables, in one lookup.
+    if (ev && u >= 0.01f && u <= 0.99f && (xs >= l0 || l0 <= 0.0f)) {
+        Point3 fastP, fastT;
+        if (ev->AtLength(*s, x + StartDistance, fastP, fastT) && !IsZero(fastT)) {
+            PlaceInFrame(p, fastT, fastP, w * StartRoll + (1.0f - w) * EndRoll, Settings.AlignTypeFlat != 0);
+            return;
+        }
+    }
 
     Point3 P, T;
     if (u >= 0.01f && u <= 0.99f) {
@@ -138,10 +157,5 @@ void QN_SegmentDeformer::TransformPoint(Point3& p) const {
         }
     }
 
-    const float roll = w * StartRoll + (1.0f - w) * EndRoll;
-    if (Settings.AlignTypeFlat)
-        RotateToHeading(p, Point2(T.x, T.y));
-    else
-        MatrixFromDirection(p, T, roll, true);
-    p += P;
+    PlaceInFrame(p, T, P, w * StartRoll + (1.0f - w) * EndRoll, Settings.AlignTypeFlat != 0);
 }

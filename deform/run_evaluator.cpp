@@ -11,9 +11,12 @@ constexpr int kPieces = QN_RunEvaluator::kPieces;
 // Forward arc-length table: sub-intervals in t, each integrated with an
 // 8-point Gauss-Legendre rule.
 constexpr int kForwardSteps = 64;
-// A piece is kept when its parameter misses the arc length by at most this
-// fraction of the segment's length at its quarter points.
+// A piece is kept when, at its quarter points, its parameter misses the arc
+// length and its point misses the curve by at most this fraction of the
+// segment's length ...
 constexpr double kPieceTolerance = 1e-7;
+// ... and its direction turns from the curve's by at most this (radians).
+constexpr double kAngleTolerance = 1e-6;
 
 constexpr double kGaussX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
 constexpr double kGaussW[4] = {0.3626837833783620, 0.3137066959358224, 0.2223810344533745, 0.1012285362903763};
@@ -44,6 +47,10 @@ QN_RunEvaluator::QN_RunEvaluator(const Spline3D& spline, const Tab<QN_Interval>&
     closed_ = spline.Closed() != 0;
     length_ = spline.SplineLength();
     const int segCount = spline.Segments();
+    if (ranges.Count() > 0) {
+        firstSeg_ = ranges[0].First;
+        firstLength_ = spline.SegmentLength(firstSeg_);
+    }
     std::vector<int> wanted;
     for (int r = 0; r < ranges.Count(); ++r)
         for (int i = std::max(ranges[r].First, 0); i <= ranges[r].Last && i < segCount; ++i) wanted.push_back(i);
@@ -72,7 +79,6 @@ QN_RunEvaluator::QN_RunEvaluator(const Spline3D& spline, const Tab<QN_Interval>&
             g.d[k] = v[0][k];
             g.chord[k] = v[3][k] - v[0][k];
         }
-        g.scale = (p1 - p0).Length() + (p2 - p1).Length() + (p3 - p2).Length();
         g.straight = spline.GetLineType(i) == LTYPE_LINE || (p1 == p0 && p2 == p3);
         g.chordDir = spline.TangentBezier3D(i, 0.5f, PARAM_NORMALIZED);
         g.hostPieces = 0u;
@@ -159,16 +165,57 @@ void QN_RunEvaluator::BuildCurved(Segment& g) {
         }
     }
 
+    // Per piece, the Hermite cubic through the curve's points and tangents
+    // (scaled to the piece's arc length) at both ends. Each is checked at its
+    // quarter points: the parameter the arc-length fraction gives (itself
+    // from a Hermite interpolation of t, checked against the arc length), the
+    // curve there, and the piece's point and direction against it.
+    auto pointAt = [&](double tt, double out[3]) {
+        for (int i = 0; i < 3; ++i) out[i] = ((g.a[i] * tt + g.b[i]) * tt + g.c[i]) * tt + g.d[i];
+    };
+    auto derivAt = [&](double tt, double out[3]) {
+        for (int i = 0; i < 3; ++i) out[i] = (3 * g.a[i] * tt + 2 * g.b[i]) * tt + g.c[i];
+    };
+    const double pieceLen = len / kPieces;
     g.piece0 = (int)pieces_.size();
     for (int j = 0; j < kPieces; ++j) {
-        const double dt = t[j + 1] - t[j];
-        Piece p{t[j], m[j], 3 * dt - 2 * m[j] - m[j + 1], m[j] + m[j + 1] - 2 * dt};
-        pieces_.push_back(p);
+        Piece pc{};
+        double p0[3], p1[3], d0[3], d1[3];
+        pointAt(t[j], p0);
+        pointAt(t[j + 1], p1);
+        derivAt(t[j], d0);
+        derivAt(t[j + 1], d1);
+        const double s0 = cu.Speed(t[j]), s1 = cu.Speed(t[j + 1]);
+        for (int i = 0; i < 3; ++i) {
+            const double m0 = s0 > 0 ? d0[i] / s0 * pieceLen : 0, m1 = s1 > 0 ? d1[i] / s1 * pieceLen : 0;
+            pc.d[i] = p0[i];
+            pc.c[i] = m0;
+            pc.b[i] = 3 * (p1[i] - p0[i]) - 2 * m0 - m1;
+            pc.a[i] = 2 * (p0[i] - p1[i]) + m0 + m1;
+        }
+        pieces_.push_back(pc);
         if (mask & (1u << j)) continue;
+        const double dt = t[j + 1] - t[j];
+        const double c2 = 3 * dt - 2 * m[j] - m[j + 1], c3 = m[j] + m[j + 1] - 2 * dt;
         for (double f : {0.25, 0.5, 0.75}) {
-            const double th = p.t0 + f * (p.m0 + f * (p.c2 + f * p.c3));
+            const double th = t[j] + f * (m[j] + f * (c2 + f * c3));
             const double miss = len * j / kPieces + cu.Length(t[j], th) - len * (j + f) / kPieces;
-            if (!(std::fabs(miss) <= kPieceTolerance * len)) {
+            double want[3], dir[3], got[3], gd[3];
+            pointAt(th, want);
+            derivAt(th, dir);
+            double off = 0, dl = 0, gl = 0, dot = 0;
+            for (int i = 0; i < 3; ++i) {
+                got[i] = ((pc.a[i] * f + pc.b[i]) * f + pc.c[i]) * f + pc.d[i];
+                gd[i] = (3 * pc.a[i] * f + 2 * pc.b[i]) * f + pc.c[i];
+                off += (got[i] - want[i]) * (got[i] - want[i]);
+                dl += dir[i] * dir[i];
+                gl += gd[i] * gd[i];
+                dot += dir[i] * gd[i];
+            }
+            const double cross2 = std::max(dl * gl - dot * dot, 0.0);  // |dir x gd|^2
+            const bool ok = std::fabs(miss) <= kPieceTolerance * len && std::sqrt(off) <= kPieceTolerance * len &&
+                            dot > 0 && cross2 <= kAngleTolerance * kAngleTolerance * dl * gl;
+            if (!ok) {
                 mask |= 1u << j;
                 break;
             }
@@ -177,79 +224,8 @@ void QN_RunEvaluator::BuildCurved(Segment& g) {
     g.hostPieces = mask;
 }
 
-inline const QN_RunEvaluator::Segment* QN_RunEvaluator::Find(float s) const {
-    if (!(s >= sMin_ && s < sMax_)) return nullptr;
-    const int n = (int)segs_.size();
-    const int nb = (int)buckets_.size();
-    int b = (int)((s - sMin_) * bucketScale_);
-    b = b < 0 ? 0 : (b >= nb ? nb - 1 : b);
-    int e = buckets_[(size_t)b];
-    while (e > 0 && segs_[(size_t)e - 1].end_s > s) --e;
-    while (e < n && segs_[(size_t)e].end_s <= s) ++e;
-    if (e >= n || segs_[(size_t)e].cum > s) return nullptr;  // a segment of another run
-    return &segs_[(size_t)e];
-}
-
-// local is the arc-length fraction on the segment, in [0, 1]; x is local in
-// table pieces.
-inline void QN_RunEvaluator::Evaluate(const Spline3D& spline, const Segment& g, float local, float x, Point3& P,
-                                      Point3& T) const {
-    if (g.straight) {
-        T = g.chordDir;
-        if (local <= 0.0f)
-            P = g.start;
-        else if (local >= 1.0f)
-            P = g.end;
-        else
-            P = Point3(g.d[0] + g.chord[0] * local, g.d[1] + g.chord[1] * local, g.d[2] + g.chord[2] * local);
-        return;
-    }
-    double u;
-    if (local <= 0.0f) {
-        u = 0;
-    } else if (local >= 1.0f) {
-        u = 1;
-    } else {
-        const int j = std::min((int)x, kPieces - 1);
-        if (g.hostPieces & (1u << j)) {
-            P = spline.InterpBezier3D(g.index, local, PARAM_NORMALIZED);
-            T = spline.TangentBezier3D(g.index, local, PARAM_NORMALIZED);
-            return;
-        }
-        const Piece& p = pieces_[(size_t)(g.piece0 + j)];
-        const double f = x - j;
-        u = p.t0 + f * (p.m0 + f * (p.c2 + f * p.c3));
-    }
-    const double dx = (3 * g.a[0] * u + 2 * g.b[0]) * u + g.c[0];
-    const double dy = (3 * g.a[1] * u + 2 * g.b[1]) * u + g.c[1];
-    const double dz = (3 * g.a[2] * u + 2 * g.b[2]) * u + g.c[2];
-    // The derivative points along the tangent; the callers normalise.
-    if (dx * dx + dy * dy + dz * dz > 1e-12 * g.scale * g.scale) {
-        T = Point3(dx, dy, dz);
-    } else {
-        // The derivative vanishes: the host knows its limit direction.
-        T = spline.TangentBezier3D(g.index, local, PARAM_NORMALIZED);
-    }
-    if (local <= 0.0f)
-        P = g.start;
-    else if (local >= 1.0f)
-        P = g.end;
-    else
-        P = Point3(((g.a[0] * u + g.b[0]) * u + g.c[0]) * u + g.d[0], ((g.a[1] * u + g.b[1]) * u + g.c[1]) * u + g.d[1],
-                   ((g.a[2] * u + g.b[2]) * u + g.c[2]) * u + g.d[2]);
-}
-
-bool QN_RunEvaluator::AtLength(const Spline3D& spline, float s, Point3& P, Point3& T) const {
-    if (!(s >= 0.0f && s < length_)) {
-        if (!closed_ || !std::isfinite(s) || !(length_ > 0.0f)) return false;  // the host's ends
-        s -= std::floor(s / length_) * length_;
-    }
-    const Segment* g = Find(s);
-    if (!g) return false;
-    const float x = (s - g->cum) * g->pieceScale;
-    const float local = x >= (float)kPieces ? 1.0f : x * (1.0f / kPieces);
-    Evaluate(spline, *g, local, x, P, T);
-    return true;
+QN_RunEvaluator::PointAndTangent QN_RunEvaluator::AskHost(const Spline3D& spline, const Segment& g, float local) const {
+    return {spline.InterpBezier3D(g.index, local, PARAM_NORMALIZED), spline.TangentBezier3D(g.index, local, PARAM_NORMALIZED)};
 }
 
 bool QN_RunEvaluator::AtSegment(const Spline3D& spline, int seg, float t, Point3& P, Point3& T) const {
