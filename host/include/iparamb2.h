@@ -132,8 +132,8 @@ inline constexpr int base_type(int type) { return type & ~TYPE_TAB; }
 
 #define P_CLASS_PARAMS      0x0001  // accepted, treated as a per-object block
 #define P_AUTO_CONSTRUCT    0x0002  // a reference number follows (after the version)
-#define P_AUTO_UI           0x0004  // the rollout specification follows
-#define P_MULTIMAP          0x0020  // with P_AUTO_UI: a map count, then one specification per map
+#define P_AUTO_UI           0x0004  // the rollout description follows
+#define P_MULTIMAP          0x0020  // with P_AUTO_UI: a map count, then one description per map
 #define P_CALLSETS_ON_LOAD  0x0040  // the accessors' Set runs for every entry after a load
 #define P_VERSION           0x0200  // a version number follows the flags
 
