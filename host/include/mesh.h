@@ -2,7 +2,8 @@
 // group, flags with edge visibility and material ID), and texture vertices
 // and texture faces of map channel 1 (the only channel carried).
 // Resizing zero-fills new entries. Meshes are movable: a move leaves the
-// source empty.
+// source empty. The four arrays belong to the host's mesh storage: size
+// them with the setNum calls (or copy/move meshes), never new or delete them.
 #pragma once
 #include "bitarray.h"
 #include "box3.h"

@@ -2,27 +2,26 @@
 // per-face edits. Simplification and MeshDelta live in their own files.
 #include "mesh.h"
 #include "fault_hooks.h"
+#include "mesh_storage.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+using qnhost_mem::CloneArray;
+using qnhost_mem::FreeArray;
+using qnhost_mem::ResizeArray;
+
 namespace {
+// Replaces dst (count entries) by a copy of src; on a failed allocation dst
+// keeps its old contents.
 template <class T>
-void resizeArray(T*& arr, int oldCount, int newCount, bool keep) {
-    if (newCount <= 0) { delete[] arr; arr = nullptr; return; }
-    T* n = new T[(size_t)newCount]();
-    if (keep && arr) std::copy(arr, arr + std::min(oldCount, newCount), n);
-    delete[] arr;
-    arr = n;
+void replaceWithCopy(T*& dst, int& count, const T* src, int srcCount) {
+    T* n = CloneArray(src, srcCount);
+    FreeArray(dst);
+    dst = n;
+    count = n ? srcCount : 0;
 }
-template <class T>
-T* cloneArray(const T* src, int count) {
-    if (!src || count <= 0) return nullptr;
-    T* n = new T[(size_t)count];
-    std::copy(src, src + count, n);
-    return n;
-}
-}
+}  // namespace
 
 namespace {
 void copyBasicsInto(Mesh& to, const Mesh& from);
@@ -66,17 +65,17 @@ void Mesh::swap(Mesh& o) noexcept {
 void Mesh::Init() { FreeAll(); }
 
 void Mesh::FreeAll() {
-    delete[] verts; verts = nullptr; numVerts = 0;
-    delete[] faces; faces = nullptr; numFaces = 0;
-    delete[] tVerts; tVerts = nullptr; numTVerts = 0;
-    delete[] tvFace; tvFace = nullptr; numTVFaces = 0;
+    FreeArray(verts); numVerts = 0;
+    FreeArray(faces); numFaces = 0;
+    FreeArray(tVerts); numTVerts = 0;
+    FreeArray(tvFace); numTVFaces = 0;
     vertSel.SetSize(0); faceSel.SetSize(0); edgeSel.SetSize(0);
     bdgBoxValid = false;
 }
 
 BOOL Mesh::setNumVerts(int ct, BOOL keep, BOOL synchSel) {
     if (ct < 0) ct = 0;
-    resizeArray(verts, numVerts, ct, keep);
+    ResizeArray(verts, numVerts, ct, keep);
     numVerts = ct;
     if (synchSel) vertSel.SetSize(ct, keep);
     bdgBoxValid = false;
@@ -85,8 +84,8 @@ BOOL Mesh::setNumVerts(int ct, BOOL keep, BOOL synchSel) {
 
 BOOL Mesh::setNumFaces(int ct, BOOL keep, BOOL synchSel) {
     if (ct < 0) ct = 0;
-    resizeArray(faces, numFaces, ct, keep);
-    if (tvFace) { resizeArray(tvFace, numTVFaces, ct, keep); numTVFaces = ct; }
+    ResizeArray(faces, numFaces, ct, keep);
+    if (tvFace) { ResizeArray(tvFace, numTVFaces, ct, keep); numTVFaces = ct; }
     numFaces = ct;
     if (synchSel) { faceSel.SetSize(ct, keep); edgeSel.SetSize(ct * 3, keep); }
     return TRUE;
@@ -94,7 +93,7 @@ BOOL Mesh::setNumFaces(int ct, BOOL keep, BOOL synchSel) {
 
 BOOL Mesh::setNumTVerts(int ct, BOOL keep) {
     if (ct < 0) ct = 0;
-    resizeArray(tVerts, numTVerts, ct, keep);
+    ResizeArray(tVerts, numTVerts, ct, keep);
     numTVerts = ct;
     return TRUE;
 }
@@ -102,7 +101,7 @@ BOOL Mesh::setNumTVerts(int ct, BOOL keep) {
 BOOL Mesh::setNumTVFaces(int ct, BOOL keep, int oldCt) {
     if (ct < 0) ct = 0;
     (void)oldCt;
-    resizeArray(tvFace, numTVFaces, ct, keep);
+    ResizeArray(tvFace, numTVFaces, ct, keep);
     numTVFaces = ct;
     return TRUE;
 }
@@ -139,14 +138,10 @@ namespace {
 void copyBasicsInto(Mesh& to, const Mesh& from) {
     if (&to == &from) return;
     to.FreeAll();
-    to.numVerts = from.numVerts; to.verts = cloneArray(from.verts, from.numVerts);
-    if (!to.verts) to.numVerts = 0;
-    to.numFaces = from.numFaces; to.faces = cloneArray(from.faces, from.numFaces);
-    if (!to.faces) to.numFaces = 0;
-    to.numTVerts = from.numTVerts; to.tVerts = cloneArray(from.tVerts, from.numTVerts);
-    if (!to.tVerts) to.numTVerts = 0;
-    to.numTVFaces = from.numTVFaces; to.tvFace = cloneArray(from.tvFace, from.numTVFaces);
-    if (!to.tvFace) to.numTVFaces = 0;
+    replaceWithCopy(to.verts, to.numVerts, from.verts, from.numVerts);
+    replaceWithCopy(to.faces, to.numFaces, from.faces, from.numFaces);
+    replaceWithCopy(to.tVerts, to.numTVerts, from.tVerts, from.numTVerts);
+    replaceWithCopy(to.tvFace, to.numTVFaces, from.tvFace, from.numTVFaces);
     to.vertSel.SetSize(to.numVerts); to.faceSel.SetSize(to.numFaces); to.edgeSel.SetSize(to.numFaces * 3);
     to.selLevel = MESH_OBJECT;
 }
@@ -161,14 +156,12 @@ void Mesh::DeepCopy(Mesh* amesh, ChannelMask channels) {
     qnhost_hooks::MeshOpCheck(qnhost_hooks::MeshOp::DeepCopy);
     if (!amesh || amesh == this) return;
     if (channels & (GEOM_CHANNEL)) {
-        delete[] verts; numVerts = amesh->numVerts; verts = cloneArray(amesh->verts, amesh->numVerts);
-        if (!verts) numVerts = 0;
+        replaceWithCopy(verts, numVerts, amesh->verts, amesh->numVerts);
         vertSel.SetSize(numVerts, TRUE);
         bdgBoxValid = false;
     }
     if (channels & TOPO_CHANNEL) {
-        delete[] faces; numFaces = amesh->numFaces; faces = cloneArray(amesh->faces, amesh->numFaces);
-        if (!faces) numFaces = 0;
+        replaceWithCopy(faces, numFaces, amesh->faces, amesh->numFaces);
         faceSel.SetSize(numFaces, TRUE); edgeSel.SetSize(numFaces * 3, TRUE);
     } else if ((channels & MTL_CHANNEL) && faces) {
         // Material IDs only: copy them onto matching faces.
@@ -176,10 +169,8 @@ void Mesh::DeepCopy(Mesh* amesh, ChannelMask channels) {
         for (int i = 0; i < n; ++i) faces[i].setMatID(amesh->faces[i].getMatID());
     }
     if (channels & TEXMAP_CHANNEL) {
-        delete[] tVerts; numTVerts = amesh->numTVerts; tVerts = cloneArray(amesh->tVerts, amesh->numTVerts);
-        if (!tVerts) numTVerts = 0;
-        delete[] tvFace; numTVFaces = amesh->numTVFaces; tvFace = cloneArray(amesh->tvFace, amesh->numTVFaces);
-        if (!tvFace) numTVFaces = 0;
+        replaceWithCopy(tVerts, numTVerts, amesh->tVerts, amesh->numTVerts);
+        replaceWithCopy(tvFace, numTVFaces, amesh->tvFace, amesh->numTVFaces);
     }
     if (channels & SELECT_CHANNEL) {
         vertSel = amesh->vertSel; faceSel = amesh->faceSel; edgeSel = amesh->edgeSel;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mesh_edit.h"
+#include "mesh_storage.h"
 
 namespace qnmesh {
 
@@ -95,12 +96,18 @@ void Append(Mesh& target, const Mesh& piece) {
     }
 
     if (tex) {
-        UVVert* tv = new UVVert[(size_t)(tPart.count + pPart.count)];
-        TVFace* tf = new TVFace[(size_t)(nf + pf)];
+        UVVert* tv = qnhost_mem::NewArray<UVVert>((size_t)(tPart.count + pPart.count), false);
+        TVFace* tf = nullptr;
+        try {
+            tf = qnhost_mem::NewArray<TVFace>((size_t)(nf + pf), false);
+        } catch (...) {
+            qnhost_mem::FreeArray(tv);
+            throw;
+        }
         WriteTex(texSrc, tPart, tv, tf, 0);
         WriteTex(piece, pPart, tv + tPart.count, tf + nf, tPart.count);
-        delete[] target.tVerts;
-        delete[] target.tvFace;
+        qnhost_mem::FreeArray(target.tVerts);
+        qnhost_mem::FreeArray(target.tvFace);
         target.tVerts = tv; target.numTVerts = tPart.count + pPart.count;
         target.tvFace = tf; target.numTVFaces = nf + pf;
     }
