@@ -13,6 +13,7 @@
 // part its last owner used, so it reads exactly like a fresh one.
 #include "mesh_storage.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -146,6 +147,20 @@ void* MoveToNewBlock(void* p, size_t keepBytes, size_t newBytes) {
     FreeBlock(p);
     return n;
 }
+
+// Small mesh arrays stay on the heap. Blocks from 2 MB up never reach the
+// heap, so its own adaptive thresholds (raised when a big heap block is
+// freed) would stay at their defaults: arrays of a few hundred KB would be
+// mapped and unmapped one by one, and the freed memory of many small meshes
+// would be trimmed back to the system at once, so the next batch of meshes
+// faults it all in again. Fix them where the adaptive rule would have put them.
+const bool kHeapTuned = [] {
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, (int)kLargeBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+    return true;
+}();
 
 }  // namespace
 
