@@ -10,6 +10,7 @@
 #include "deform/segment_deformer.h"
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
+#include "deform/vertex_transform.h"
 
 namespace {
 constexpr float kCutThreshold = 0.0001f;
@@ -93,9 +94,9 @@ void QNN1_TransformMeshToSpline::MarkPolyCutVerts(MNMesh& piece, const QN_Segmen
     }
 }
 
-void QNN1_TransformMeshToSpline::MarkMeshCutVerts(Mesh& piece, const QN_SegmentDeformer* run, const QN_RecordPass& pass,
-                                                  float start, float end, float e0, float e1, float L, float re,
-                                                  BitArray& startBand, BitArray& endBand) const {
+bool QNN1_TransformMeshToSpline::BuildMeshPiece(Mesh& piece, const QN_SegmentDeformer* run, const QN_RecordPass& pass,
+                                                float start, float end, float e0, float e1, float L, float re,
+                                                BitArray& startBand, BitArray& endBand) const {
     const float shift = start - StripLowestX;
     // Enough whole tiles to reach the end of the piece's range (past the end
     // mitre however sharp the corner), plus one.
@@ -103,29 +104,15 @@ void QNN1_TransformMeshToSpline::MarkMeshCutVerts(Mesh& piece, const QN_SegmentD
     double k = step > 0 ? std::ceil(((double)end - (double)start) / step) : 0.0;
     if (!(k >= 0)) k = 0;
     k = std::min(k, (double)kMaxTileCopies + 1.0);
-    RepeatMeshOnce(&piece, &Tile, &TileCopy, (int)k + 1, shift, InnerThreadBudget);
+    SizeMeshPiece(&piece, &Tile, &TileCopy, (int)k + 1);
 
-    startBand.SetSize(piece.numVerts);
-    endBand.SetSize(piece.numVerts);
-    startBand.ClearAll();
-    endBand.ClearAll();
     const BandReach b = Reach(run, &pass, start, end, e0, e1, L, Settings.TileLength, Settings.OffsetStart, re);
-    for (int i = 0; i < piece.numVerts; ++i) {
-        const float x = piece.verts[i].x;
-        const bool inStart = x <= b.StartReach;
-        const bool inEnd = x >= b.EndReach || x >= L;
-        if (inStart && inEnd) {
-            // A vertex keeps the band of the end it is nearer to.
-            if (x >= L / 2.0f)
-                endBand.Set(i);
-            else
-                startBand.Set(i);
-        } else if (inStart) {
-            startBand.Set(i);
-        } else if (inEnd) {
-            endBand.Set(i);
-        }
-    }
+    QN_PieceBands bands;
+    bands.StartReach = b.StartReach;
+    bands.EndReach = b.EndReach;
+    bands.RunLength = L;
+    return CopyAndBendPieceThreaded(*run, Tile, piece, shift, AlignOffset, bands, startBand, endBand,
+                                    InnerThreadBudget);
 }
 
 void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,

@@ -126,17 +126,26 @@ struct PieceCopyRange {
 };
 }  // namespace
 
+QN_PieceCounts SizeMeshPiece(Mesh* out, const Mesh* strip, const Mesh* tile, int copies) {
+    QN_PieceCounts c;
+    if (!out || !strip || !tile) return c;
+    const long long k = std::max(copies, 0);
+    c.Verts = (int)std::min<long long>((long long)tile->numVerts * k, strip->numVerts);
+    c.Faces = (int)std::min<long long>((long long)tile->numFaces * k, strip->numFaces);
+    c.Tex = HasTexture(*strip) && tile->numTVerts > 0;
+    c.TVerts = c.Tex ? (int)std::min<long long>((long long)tile->numTVerts * k, strip->numTVerts) : 0;
+    out->setNumVerts(c.Verts);
+    out->setNumFaces(c.Faces);
+    out->setNumTVerts(c.TVerts);
+    out->setNumTVFaces(c.Tex ? c.Faces : 0);
+    return c;
+}
+
 void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, float shift, int maxWorkers) {
     if (!out || !strip || !tile) return;
-    const long long k = std::max(copies, 0);
-    const int nv = (int)std::min<long long>((long long)tile->numVerts * k, strip->numVerts);
-    const int nf = (int)std::min<long long>((long long)tile->numFaces * k, strip->numFaces);
-    const bool tex = HasTexture(*strip) && tile->numTVerts > 0;
-    const int nt = tex ? (int)std::min<long long>((long long)tile->numTVerts * k, strip->numTVerts) : 0;
-    out->setNumVerts(nv);
-    out->setNumFaces(nf);
-    out->setNumTVerts(nt);
-    out->setNumTVFaces(tex ? nf : 0);
+    const QN_PieceCounts c = SizeMeshPiece(out, strip, tile, copies);
+    const int nv = c.Verts, nf = c.Faces, nt = c.TVerts;
+    const bool tex = c.Tex;
     auto copy = [&](const PieceCopyRange* r) {
         for (int i = r->v0; i < r->v1; ++i) {
             out->verts[i] = strip->verts[i];

@@ -40,6 +40,15 @@ bool RepeatMeshThreaded(Mesh* out, Mesh* tileCopy, float step, float start, int 
 // The same repetition with a choice whether texture U moves with the copies.
 bool RepeatMeshCopies(Mesh* out, Mesh* tileCopy, float step, float start, int copies, bool shiftU);
 
+// The counts of a viewport piece of the first `copies` tiles of strip (each
+// limited to the strip's). SizeMeshPiece sizes out to them and leaves the
+// arrays for the caller to fill.
+struct QN_PieceCounts {
+    int Verts = 0, Faces = 0, TVerts = 0;
+    bool Tex = false;  // the piece carries texture vertices and faces
+};
+QN_PieceCounts SizeMeshPiece(Mesh* out, const Mesh* strip, const Mesh* tile, int copies);
+
 // A piece cut from a viewport strip: the first `copies` tiles of strip (each
 // count limited to the strip's), X and texture U moved by shift. Up to
 // maxWorkers threads share the copy, one per 65,536 vertices.

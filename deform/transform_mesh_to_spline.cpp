@@ -233,15 +233,12 @@ void QNN1_TransformMeshToSpline::ProcessSegment(QN_SegmentDeformer* run, float r
     if (!Settings.FullQuality) {
         Mesh piece;
         {
-            QN_StageTimer timer(Timings, &QN_DeformTimings::Copy);
-            MarkMeshCutVerts(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand);
-        }
-        if (piece.numFaces == 0) return;
-        {
+            // Copy, band sorting and bend are one pass of the inner workers.
             QN_StageTimer timer(Timings, &QN_DeformTimings::Bend);
-            if (!TransformMeshVertsThreaded(*run, piece, AlignOffset, InnerThreadBudget))
+            if (!BuildMeshPiece(piece, run, pass, start, end, e0, e1, L, endOffset, startBand, endBand))
                 throw std::runtime_error("a vertex worker failed");
         }
+        if (piece.numFaces == 0) return;
         {
             QN_StageTimer timer(Timings, &QN_DeformTimings::Cut);
             CutMeshCorners(piece, run, startBand, endBand);

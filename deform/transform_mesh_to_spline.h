@@ -114,10 +114,12 @@ public:
                           float end, float e0, float e1, float L, float re, BitArray& startBand,
                           BitArray& endBand) const;
     // The viewport piece: the first tiles of the viewport strip, moved to
-    // start, reaching past the end mitre; each vertex in at most one band.
-    void MarkMeshCutVerts(Mesh& piece, const QN_SegmentDeformer* run, const QN_RecordPass& pass, float start,
-                          float end, float e0, float e1, float L, float re, BitArray& startBand,
-                          BitArray& endBand) const;
+    // start, reaching past the end mitre, each vertex sorted into at most one
+    // band by its X and then bent, all in one pass of the inner workers.
+    // Answers false when a vertex worker failed.
+    bool BuildMeshPiece(Mesh& piece, const QN_SegmentDeformer* run, const QN_RecordPass& pass, float start,
+                        float end, float e0, float e1, float L, float re, BitArray& startBand,
+                        BitArray& endBand) const;
     void CutPolyCorners(MNMesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
                         const BitArray& endBand) const;
     void CutMeshCorners(Mesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
