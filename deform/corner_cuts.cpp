@@ -11,6 +11,7 @@
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
 #include "deform/vertex_transform.h"
+#include "deform/worker_threads.h"
 
 namespace {
 constexpr float kCutThreshold = 0.0001f;
@@ -207,11 +208,47 @@ void SetCounts(Mesh& m, int nv, int nf, int nt, bool tex) {
     if (m.numTVFaces != nf) m.setNumTVFaces(nf, TRUE, m.numTVFaces);
 }
 
+// Moves n elements of arr from `from` down to `to` (to <= from, the ranges
+// may overlap), each passed through fn, on up to `workers` threads. Every
+// worker's chunk is at least as long as the move distance, so only its last
+// elements are overwritten by the next worker: those are read first, in a
+// pass of their own, and written last.
+template <class T, class Fn>
+void ShiftDownThreaded(T* arr, size_t from, size_t to, size_t n, Fn fn, int workers) {
+    const size_t d = from - to;
+    constexpr size_t kMinChunk = 65536;
+    size_t w = std::max<size_t>(1, std::min<size_t>((size_t)std::max(workers, 1), n / std::max(d, kMinChunk)));
+    if (w < 2) {
+        for (size_t i = 0; i < n; ++i) arr[to + i] = fn(arr[from + i]);
+        return;
+    }
+    struct Chunk {
+        size_t first = 0, end = 0;
+        std::vector<T> tail;
+    };
+    std::vector<Chunk> chunks(w);
+    for (size_t i = 0; i < w; ++i) {
+        chunks[i].first = n * i / w;
+        chunks[i].end = n * (i + 1) / w;
+    }
+    RunWorkerThreads(chunks, [&](Chunk* c) {
+        const size_t keep = std::min(d, c->end - c->first);
+        c->tail.resize(keep);
+        for (size_t i = 0; i < keep; ++i) c->tail[i] = fn(arr[from + c->end - keep + i]);
+    });
+    RunWorkerThreads(chunks, [&](Chunk* c) {
+        const size_t keep = c->tail.size(), body = c->end - c->first - keep;
+        for (size_t i = 0; i < body; ++i) arr[to + c->first + i] = fn(arr[from + c->first + i]);
+        for (size_t i = 0; i < keep; ++i) arr[to + c->first + body + i] = c->tail[i];
+    });
+}
+
 // Removes the marked faces, and the vertices and texture vertices only they
 // used, then appends `extra`. Marked faces lie only in the first `cs` and the
 // last `count - ce` blocks; the blocks between move down whole, and nothing
 // moves at all when the leading blocks lose nothing.
-void ReplaceEdgeFaces(Mesh& m, const std::vector<unsigned char>& gone, const Blocks& b, int cs, int ce, const Mesh& extra) {
+void ReplaceEdgeFaces(Mesh& m, const std::vector<unsigned char>& gone, const Blocks& b, int cs, int ce, const Mesh& extra,
+                      int workers) {
     const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == m.numFaces;
     int vo = 0, fo = 0, to = 0;
     std::vector<int> vmap, tmap;
@@ -265,21 +302,22 @@ void ReplaceEdgeFaces(Mesh& m, const std::vector<unsigned char>& gone, const Blo
     const int midV = (ce - cs) * b.V, midF = (ce - cs) * b.F, midT = (ce - cs) * b.T;
     const DWORD dv = (DWORD)(mv0 - vo), dt = (DWORD)(mt0 - to);
     if (midF > 0 && (vo != mv0 || fo != mf0 || to != mt0)) {
-        std::memmove(m.verts + vo, m.verts + mv0, sizeof(Point3) * (size_t)midV);
-        if (tex) std::memmove(m.tVerts + to, m.tVerts + mt0, sizeof(UVVert) * (size_t)midT);
-        for (int f = 0; f < midF; ++f) {
-            Face face = m.faces[mf0 + f];
+        auto same = [](const auto& x) { return x; };
+        if (vo != mv0) ShiftDownThreaded(m.verts, (size_t)mv0, (size_t)vo, (size_t)midV, same, workers);
+        if (tex && to != mt0) ShiftDownThreaded(m.tVerts, (size_t)mt0, (size_t)to, (size_t)midT, same, workers);
+        ShiftDownThreaded(m.faces, (size_t)mf0, (size_t)fo, (size_t)midF, [dv](Face face) {
             face.v[0] -= dv;
             face.v[1] -= dv;
             face.v[2] -= dv;
-            m.faces[fo + f] = face;
-            if (!tex) continue;
-            TVFace tf = m.tvFace[mf0 + f];
-            tf.t[0] -= dt;
-            tf.t[1] -= dt;
-            tf.t[2] -= dt;
-            m.tvFace[fo + f] = tf;
-        }
+            return face;
+        }, workers);
+        if (tex)
+            ShiftDownThreaded(m.tvFace, (size_t)mf0, (size_t)fo, (size_t)midF, [dt](TVFace tf) {
+                tf.t[0] -= dt;
+                tf.t[1] -= dt;
+                tf.t[2] -= dt;
+                return tf;
+            }, workers);
     }
     vo += midV;
     fo += midF;
@@ -421,6 +459,6 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
         poly.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
         poly.OutToTri(sliced);
     }
-    ReplaceEdgeFaces(piece, gone, blocks, cs, ce, sliced);
+    ReplaceEdgeFaces(piece, gone, blocks, cs, ce, sliced, InnerThreadBudget);
     piece.InvalidateGeomCache();
 }
