@@ -14,6 +14,8 @@
 #include "host_faults.h"
 #include "support/spline_fixtures.h"
 
+#include "mesh_bytes.h"
+
 namespace {
 
 constexpr int kCopies = 10000;
@@ -42,11 +44,6 @@ Mesh Grid() {
             m.tvFace[f++].setTVerts(a, d, c);
         }
     return m;
-}
-
-size_t MeshBytes(const Mesh& m) {
-    return sizeof(Point3) * (size_t)m.numVerts + sizeof(Face) * (size_t)m.numFaces +
-           sizeof(UVVert) * (size_t)m.numTVerts + sizeof(TVFace) * (size_t)m.numTVFaces;
 }
 
 // A curved path: a circle of radius 50 followed by a rising curve.

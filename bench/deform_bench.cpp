@@ -17,6 +17,8 @@
 #include "host_faults.h"
 #include "support/spline_fixtures.h"
 
+#include "mesh_bytes.h"
+
 namespace {
 
 // An open tube along X: 41 rings of 25 vertices on an ellipse of 2 x 1,
@@ -60,11 +62,6 @@ BezierShape ArchPath() {
     }
     s.ComputeBezPoints();
     return fixtures::ShapeOf({s});
-}
-
-size_t MeshBytes(const Mesh& m) {
-    return sizeof(Point3) * (size_t)m.numVerts + sizeof(Face) * (size_t)m.numFaces +
-           sizeof(UVVert) * (size_t)m.numTVerts + sizeof(TVFace) * (size_t)m.numTVFaces;
 }
 
 struct Row {

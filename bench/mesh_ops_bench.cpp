@@ -12,6 +12,8 @@
 
 #include "mesh.h"
 
+#include "mesh_bytes.h"
+
 namespace {
 
 Mesh TexturedGrid(int nx, int ny, bool bumpy) {
@@ -37,11 +39,6 @@ Mesh TexturedGrid(int nx, int ny, bool bumpy) {
             m.tvFace[f++].setTVerts(a, c, d);
         }
     return m;
-}
-
-size_t MeshBytes(const Mesh& m) {
-    return sizeof(Point3) * (size_t)m.numVerts + sizeof(Face) * (size_t)m.numFaces +
-           sizeof(UVVert) * (size_t)m.numTVerts + sizeof(TVFace) * (size_t)m.numTVFaces;
 }
 
 const Mesh& Piece() {
