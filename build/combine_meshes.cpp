@@ -1,6 +1,7 @@
 #include "build/combine_meshes.h"
 
 #include "build/core_count.h"
+#include "build/face_copy.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,33 +21,6 @@ bool HasTVerts(const Mesh* m) { return m->numTVerts > 0 && m->tVerts; }
 int TexturedFaces(const Mesh* m) {
     if (!HasTVerts(m) || !m->tvFace) return 0;
     return std::min(m->numTVFaces, m->numFaces);
-}
-
-void CopyFaces(Face* out, const Face* in, int n, DWORD offset) {
-    if (n <= 0) return;
-    if (offset == 0) {
-        std::memcpy(out, in, sizeof(Face) * (size_t)n);
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        out[i] = in[i];
-        out[i].v[0] += offset;
-        out[i].v[1] += offset;
-        out[i].v[2] += offset;
-    }
-}
-
-void CopyTVFaces(TVFace* out, const TVFace* in, int n, DWORD offset) {
-    if (n <= 0) return;
-    if (offset == 0) {
-        std::memcpy(out, in, sizeof(TVFace) * (size_t)n);
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        out[i].t[0] = in[i].t[0] + offset;
-        out[i].t[1] = in[i].t[1] + offset;
-        out[i].t[2] = in[i].t[2] + offset;
-    }
 }
 
 }  // namespace
@@ -94,14 +68,14 @@ int CombineThreadProc(qnParam_for_combine_thread* p) {
         for (int i = p->first; i < p->end; ++i) {
             const Mesh* m = (*p->meshes)[i];
             if (m->numVerts > 0) std::memcpy(vertOut, m->verts, sizeof(Point3) * (size_t)m->numVerts);
-            CopyFaces(faceOut, m->faces, m->numFaces, vertexOffset);
+            if (m->numFaces > 0) CopyFacesWithOffset(faceOut, m->faces, (size_t)m->numFaces, vertexOffset);
 
             const bool textured = HasTVerts(m);
             if (textured && tvertOut)
                 std::memcpy(tvertOut, m->tVerts, sizeof(UVVert) * (size_t)m->numTVerts);
             if (tvFaceOut) {
                 const int own = TexturedFaces(m);
-                CopyTVFaces(tvFaceOut, m->tvFace, own, tvertOffset);
+                if (own > 0) CopyTVFacesWithOffset(tvFaceOut, m->tvFace, (size_t)own, tvertOffset);
                 for (int f = own; f < m->numFaces; ++f) tvFaceOut[f].setTVerts(blank, blank, blank);
                 tvFaceOut += m->numFaces;
             }

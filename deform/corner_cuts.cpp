@@ -4,9 +4,9 @@
 // meet in a mitre.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "deform/mesh_compaction.h"
 #include "deform/segment_deformer.h"
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
@@ -167,187 +167,6 @@ SliceFate FateOf(const PlaneDistance& d, const Point3& a, const Point3& b, const
     return !behind ? SliceFate::Keep : (front ? SliceFate::Cut : SliceFate::Remove);
 }
 
-// A viewport piece as it comes from the strip: `count` blocks (tile copies)
-// of V vertices, F faces and T texture vertices, each block's faces using
-// only its own vertices. A mesh of another shape is one block.
-struct Blocks {
-    int V = 0, F = 0, T = 0, count = 1;
-};
-
-Blocks BlocksOf(const Mesh& m, const Mesh& tile) {
-    const bool tex = m.numTVerts > 0;
-    Blocks b{m.numVerts, m.numFaces, m.numTVerts, 1};
-    if (tile.numVerts <= 0 || tile.numFaces <= 0 || m.numVerts % tile.numVerts) return b;
-    const int k = m.numVerts / tile.numVerts;
-    if (m.numFaces != k * tile.numFaces) return b;
-    if (tex && (tile.numTVerts <= 0 || m.numTVerts != k * tile.numTVerts)) return b;
-    return Blocks{tile.numVerts, tile.numFaces, tex ? tile.numTVerts : 0, k};
-}
-
-// Sets the counts of m without moving its arrays when they shrink.
-void SetCounts(Mesh& m, int nv, int nf, int nt, bool tex) {
-    if (nv <= m.numVerts) {
-        m.numVerts = nv;
-        m.vertSel.SetSize(nv, 1);
-    } else {
-        m.setNumVerts(nv, TRUE);
-    }
-    if (nf <= m.numFaces) {
-        m.numFaces = nf;
-        if (m.tvFace) m.numTVFaces = nf;
-        m.faceSel.SetSize(nf, 1);
-        m.edgeSel.SetSize(nf * 3, 1);
-    } else {
-        m.setNumFaces(nf, TRUE);
-    }
-    if (!tex) return;
-    if (nt <= m.numTVerts)
-        m.numTVerts = nt;
-    else
-        m.setNumTVerts(nt, TRUE);
-    if (m.numTVFaces != nf) m.setNumTVFaces(nf, TRUE, m.numTVFaces);
-}
-
-// Removes the marked faces, and the vertices and texture vertices only they
-// used, then appends `extra`. Marked faces lie only in the first `cs` and the
-// last `count - ce` blocks; the blocks between move down whole, and nothing
-// moves at all when the leading blocks lose nothing.
-void ReplaceEdgeFaces(Mesh& m, const std::vector<unsigned char>& gone, const Blocks& b, int cs, int ce, const Mesh& extra,
-                      int workers) {
-    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == m.numFaces;
-    int vo = 0, fo = 0, to = 0;
-    std::vector<int> vmap, tmap;
-    // Compacts blocks [c0, c1) in place to the write positions.
-    auto compact = [&](int c0, int c1) {
-        const int v0 = c0 * b.V, v1 = c1 * b.V, f0 = c0 * b.F, f1 = c1 * b.F, t0 = c0 * b.T, t1 = c1 * b.T;
-        vmap.assign((size_t)(v1 - v0), -1);
-        tmap.assign(tex ? (size_t)(t1 - t0) : 0, -1);
-        for (int f = f0; f < f1; ++f) {
-            if (gone[(size_t)f]) continue;
-            for (int i = 0; i < 3; ++i) {
-                const int v = (int)m.faces[f].v[i] - v0;
-                if (v >= 0 && v < v1 - v0) vmap[(size_t)v] = 0;
-                if (!tex) continue;
-                const int t = (int)m.tvFace[f].t[i] - t0;
-                if (t >= 0 && t < t1 - t0) tmap[(size_t)t] = 0;
-            }
-        }
-        for (int i = v0; i < v1; ++i)
-            if (vmap[(size_t)(i - v0)] == 0) {
-                vmap[(size_t)(i - v0)] = vo;
-                m.verts[vo++] = m.verts[i];
-            }
-        for (int i = t0; i < t1 && tex; ++i)
-            if (tmap[(size_t)(i - t0)] == 0) {
-                tmap[(size_t)(i - t0)] = to;
-                m.tVerts[to++] = m.tVerts[i];
-            }
-        for (int f = f0; f < f1; ++f) {
-            if (gone[(size_t)f]) continue;
-            Face face = m.faces[f];
-            for (int i = 0; i < 3; ++i) {
-                const int v = (int)face.v[i] - v0;
-                face.v[i] = v >= 0 && v < v1 - v0 ? (DWORD)vmap[(size_t)v] : 0;
-            }
-            if (tex) {
-                TVFace tf = m.tvFace[f];
-                for (int i = 0; i < 3; ++i) {
-                    const int t = (int)tf.t[i] - t0;
-                    tf.t[i] = t >= 0 && t < t1 - t0 ? (DWORD)tmap[(size_t)t] : 0;
-                }
-                m.tvFace[fo] = tf;
-            }
-            m.faces[fo++] = face;
-        }
-    };
-    compact(0, cs);
-    // The middle blocks keep their contents; their indices move by the
-    // vertices the leading blocks lost.
-    const int mv0 = cs * b.V, mf0 = cs * b.F, mt0 = cs * b.T;
-    const int midV = (ce - cs) * b.V, midF = (ce - cs) * b.F, midT = (ce - cs) * b.T;
-    const DWORD dv = (DWORD)(mv0 - vo), dt = (DWORD)(mt0 - to);
-    if (midF > 0 && (vo != mv0 || fo != mf0 || to != mt0)) {
-        auto same = [](const auto& x) { return x; };
-        if (vo != mv0) ShiftDownThreaded(m.verts, (size_t)mv0, (size_t)vo, (size_t)midV, same, workers);
-        if (tex && to != mt0) ShiftDownThreaded(m.tVerts, (size_t)mt0, (size_t)to, (size_t)midT, same, workers);
-        ShiftDownThreaded(m.faces, (size_t)mf0, (size_t)fo, (size_t)midF, [dv](Face face) {
-            face.v[0] -= dv;
-            face.v[1] -= dv;
-            face.v[2] -= dv;
-            return face;
-        }, workers);
-        if (tex)
-            ShiftDownThreaded(m.tvFace, (size_t)mf0, (size_t)fo, (size_t)midF, [dt](TVFace tf) {
-                tf.t[0] -= dt;
-                tf.t[1] -= dt;
-                tf.t[2] -= dt;
-                return tf;
-            }, workers);
-    }
-    vo += midV;
-    fo += midF;
-    to += midT;
-    compact(ce, b.count);
-
-    // The sliced faces go last.
-    const bool extraTex = extra.numTVerts > 0 && extra.tvFace && extra.numTVFaces == extra.numFaces;
-    const int base = vo, tbase = to, fbase = fo;
-    SetCounts(m, vo + extra.numVerts, fo + extra.numFaces, to + (tex && extraTex ? extra.numTVerts : 0), tex);
-    for (int i = 0; i < extra.numVerts; ++i) m.verts[base + i] = extra.verts[i];
-    for (int f = 0; f < extra.numFaces; ++f) {
-        Face face = extra.faces[f];
-        for (int i = 0; i < 3; ++i) face.v[i] += (DWORD)base;
-        m.faces[fbase + f] = face;
-    }
-    if (tex) {
-        for (int i = 0; extraTex && i < extra.numTVerts; ++i) m.tVerts[tbase + i] = extra.tVerts[i];
-        for (int f = 0; f < extra.numFaces; ++f) {
-            TVFace tf = extraTex ? extra.tvFace[f] : TVFace(0, 0, 0);
-            if (extraTex)
-                for (int i = 0; i < 3; ++i) tf.t[i] += (DWORD)tbase;
-            m.tvFace[fbase + f] = tf;
-        }
-    }
-}
-
-// A mesh of the marked faces of m with only the vertices they use.
-Mesh ExtractFaces(const Mesh& m, const std::vector<unsigned char>& take) {
-    const int nv = m.numVerts, nf = m.numFaces;
-    const bool tex = m.numTVerts > 0 && m.tvFace && m.numTVFaces == nf;
-    std::vector<int> vmap((size_t)nv, -1), tmap(tex ? (size_t)m.numTVerts : 0, -1);
-    int fc = 0, vc = 0, tc = 0;
-    for (int f = 0; f < nf; ++f) {
-        if (!take[(size_t)f]) continue;
-        ++fc;
-        for (int i = 0; i < 3; ++i) {
-            if (vmap[m.faces[f].v[i]] < 0) vmap[m.faces[f].v[i]] = vc++;
-            if (tex && (int)m.tvFace[f].t[i] < m.numTVerts && tmap[m.tvFace[f].t[i]] < 0) tmap[m.tvFace[f].t[i]] = tc++;
-        }
-    }
-    Mesh out;
-    out.setNumVerts(vc);
-    out.setNumFaces(fc);
-    out.setNumTVerts(tex ? tc : 0);
-    out.setNumTVFaces(tex ? fc : 0);
-    for (int i = 0; i < nv; ++i)
-        if (vmap[(size_t)i] >= 0) out.verts[vmap[(size_t)i]] = m.verts[i];
-    for (int i = 0; i < (int)tmap.size(); ++i)
-        if (tmap[(size_t)i] >= 0) out.tVerts[tmap[(size_t)i]] = m.tVerts[i];
-    int o = 0;
-    for (int f = 0; f < nf; ++f) {
-        if (!take[(size_t)f]) continue;
-        out.faces[o] = m.faces[f];
-        for (int i = 0; i < 3; ++i) out.faces[o].v[i] = (DWORD)vmap[m.faces[f].v[i]];
-        if (tex)
-            for (int i = 0; i < 3; ++i) {
-                DWORD tv = m.tvFace[f].t[i];
-                out.tvFace[o].t[i] = (int)tv < m.numTVerts ? (DWORD)tmap[tv] : 0;
-            }
-        ++o;
-    }
-    return out;
-}
-
 }  // namespace
 
 void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
@@ -362,7 +181,7 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
 
     // The bands lie in the leading and trailing tile copies of the piece;
     // only those are looked at.
-    const Blocks blocks = BlocksOf(piece, TileCopy);
+    const QN_MeshBlocks blocks = MeshBlocksOf(piece, TileCopy);
     auto hasBand = [&](int c) {
         for (int i = c * blocks.V; i < (c + 1) * blocks.V; ++i)
             if ((startCut && startBand[i]) || endBand[i]) return true;

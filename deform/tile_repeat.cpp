@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "build/core_count.h"
+#include "build/face_copy.h"
 #include "deform/vertex_transform.h"
 #include "deform/worker_threads.h"
 
@@ -39,13 +40,7 @@ void RepeatMeshThreadProc(qnParam_for_combine_cnt_thread* p) {
             dv[i].x += dx;
         }
         const DWORD vo = (DWORD)((size_t)c * (size_t)nv);
-        Face* df = p->DestFaces + (size_t)c * (size_t)nf;
-        for (int f = 0; f < nf; ++f) {
-            df[f] = p->SourceFaces[(size_t)f];
-            df[f].v[0] += vo;
-            df[f].v[1] += vo;
-            df[f].v[2] += vo;
-        }
+        CopyFacesWithOffset(p->DestFaces + (size_t)c * (size_t)nf, p->SourceFaces.data(), (size_t)nf, vo);
         if (!tex) continue;
         UVVert* dt = p->DestTVerts + (size_t)c * (size_t)nt;
         for (int i = 0; i < nt; ++i) {
@@ -53,13 +48,7 @@ void RepeatMeshThreadProc(qnParam_for_combine_cnt_thread* p) {
             if (p->ShiftU) dt[i].x += dx;
         }
         const DWORD to = (DWORD)((size_t)c * (size_t)nt);
-        TVFace* dtf = p->DestTVFaces + (size_t)c * (size_t)nf;
-        for (int f = 0; f < nf; ++f) {
-            dtf[f] = p->SourceTVFaces[(size_t)f];
-            dtf[f].t[0] += to;
-            dtf[f].t[1] += to;
-            dtf[f].t[2] += to;
-        }
+        CopyTVFacesWithOffset(p->DestTVFaces + (size_t)c * (size_t)nf, p->SourceTVFaces.data(), (size_t)nf, to);
     }
 }
 
