@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+#include "object/row_modes.h"
+
+namespace {
+// Sources up to this many vertices are small enough to draw as they are;
+// above it the optimiser keeps about this many (its bias is the ratio).
+constexpr int kOptimizeVertexBudget = 400;
+}  // namespace
+
 void AttachMeshWithTM(Mesh* target, Mesh* source, Matrix3* tm) {
     if (!target || !source || source->getNumVerts() == 0) return;
     const Matrix3 identity(1);
@@ -30,15 +38,15 @@ void ClearMesh(Mesh* mesh) {
     mesh->setNumTVFaces(0, FALSE);
 }
 
-void OptimizeMesh(Mesh* mesh, QN_RowSettings settings, bool force) {
+void OptimizeMesh(Mesh* mesh, const QN_RowSettings& settings, bool force) {
     if (!mesh) return;
     const int verts = mesh->getNumVerts();
-    if (verts <= 400) return;
-    const bool deform = settings.Distribution == 0 || settings.Distribution == 4;
+    if (verts <= kOptimizeVertexBudget) return;
+    const bool deform = QN_Distribution::IsDeformKind(settings.Distribution);
     if (deform && !force) return;
     const float normalThreshold = deform ? (float)M_PI / 4.0f : (float)M_PI / 2.0f;
     try {
-        mesh->Optimize(normalThreshold, (float)M_PI / 2.0f, 400.0f / (float)verts, 0.0f,
+        mesh->Optimize(normalThreshold, (float)M_PI / 2.0f, (float)kOptimizeVertexBudget / (float)verts, 0.0f,
                        OPTIMIZE_SAVESMOOTHBOUNDRIES | OPTIMIZE_AUTOEDGE);
         mesh->RemoveIllegalFaces();
         mesh->RemoveDegenerateFaces();

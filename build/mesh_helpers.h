@@ -17,4 +17,4 @@ void ClearMesh(Mesh* mesh);
 // Merges near-coplanar faces of meshes above 400 vertices. Deform rows
 // ("Distribution" 0 or 4) are optimised only with force and with a tighter
 // normal threshold. A failure leaves the mesh as far as the host got.
-void OptimizeMesh(Mesh* mesh, QN_RowSettings settings, bool force);
+void OptimizeMesh(Mesh* mesh, const QN_RowSettings& settings, bool force);

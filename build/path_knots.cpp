@@ -3,10 +3,15 @@
 #include <cfloat>
 #include <cmath>
 #include "build/knot_smoothness.h"
+#include "object/row_modes.h"
 #include "shape.h"
 #include "spline3d.h"
 
 namespace {
+
+// Corner knots sit this far past the knot along the path, so that a walk
+// from them starts inside the following segment.
+constexpr float kCornerKnotNudge = 0.01f;
 
 // PathPos ordering with NaN after every number, so the order stays total.
 int ComparePos(float a, float b) {
@@ -57,7 +62,7 @@ bool IsKnotVertexSelected(const Tab<BitArray>* selections, int spline, int k) {
     return bit < bits.GetSize() && bits[bit] != 0;
 }
 
-void BuildPathKnots(TimeValue, BezierShape* shape, Tab<QN_Knot>* out, QN_RowSettings settings,
+void BuildPathKnots(TimeValue, BezierShape* shape, Tab<QN_Knot>* out, const QN_RowSettings& settings,
                     const Tab<BitArray>* selections, int distributionType, bool deformRow) {
     if (!shape || !out) return;
     const float total = shape->GetLengthOfCurve();
@@ -94,14 +99,14 @@ void BuildPathKnots(TimeValue, BezierShape* shape, Tab<QN_Knot>* out, QN_RowSett
         for (int i = seg; i < n; ++i) {
             bool take = false, corner = false;
             switch (distributionType) {
-                case 0:
+                case QN_DistributionType::CornerKnots:
                     take = corner = !IsKnotSmooth(sp, i);
                     break;
-                case 1:
+                case QN_DistributionType::AllKnots:
                     take = true;
                     break;
-                case 2:
-                case 3:
+                case QN_DistributionType::VertexSelection:
+                case QN_DistributionType::NamedSelection:
                     take = IsKnotVertexSelected(selections, s, i);
                     if (!take && added && deformRow) take = !IsKnotSmooth(sp, i);
                     break;
@@ -109,14 +114,14 @@ void BuildPathKnots(TimeValue, BezierShape* shape, Tab<QN_Knot>* out, QN_RowSett
                     break;
             }
             bool openEnd = !sp->Closed() && (i == 0 || i == n - 1);
-            if (take && !(distributionType == 0 && openEnd)) {
+            if (take && !(distributionType == QN_DistributionType::CornerKnots && openEnd)) {
                 QN_Knot k;
                 k.SplineIndex = s;
                 k.Knot = sp->GetKnot(i);
                 k.Found = 1;
                 k.Selected = 1;
                 k.CornerKnot = corner ? 1 : 0;
-                k.PathPos = dist + (distributionType == 0 ? 0.01f : 0.0f);
+                k.PathPos = dist + (distributionType == QN_DistributionType::CornerKnots ? kCornerKnotNudge : 0.0f);
                 k.SplinePos = dist - splineStart;
                 k.PrevGap = (added && deformRow) ? k.PathPos - prevPos : 0.0f;
                 prevPos = k.PathPos;
@@ -187,7 +192,7 @@ void EvalPathKnot(BezierShape* shape, QN_Knot* k, bool mirrorTangent) {
     k->Knot.SetOutVec(point + dir * outLen);
 }
 
-void AddOpenSplineEndKnots(TimeValue, BezierShape* shape, QN_RowSettings*, Tab<QN_Knot>* list) {
+void AddOpenSplineEndKnots(TimeValue, BezierShape* shape, const QN_RowSettings*, Tab<QN_Knot>* list) {
     if (!shape || !list) return;
     float pos = 0.01f;
     for (int s = 0; s < shape->splineCount; ++s) {

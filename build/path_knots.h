@@ -24,7 +24,7 @@ bool IsKnotVertexSelected(const Tab<BitArray>* selections, int spline, int k);
 // 2 and 3 the knots selected in selections (with deformRow also the corners
 // after a spline's first selected knot). Knots inside "OffsetStart" are
 // skipped; t is not used.
-void BuildPathKnots(TimeValue t, BezierShape* shape, Tab<QN_Knot>* out, QN_RowSettings settings,
+void BuildPathKnots(TimeValue t, BezierShape* shape, Tab<QN_Knot>* out, const QN_RowSettings& settings,
                     const Tab<BitArray>* selections, int distributionType, bool deformRow);
 
 // Evaluates k on its spline and segment at SegmentPos / SegmentLength: the
@@ -35,4 +35,4 @@ void EvalPathKnot(BezierShape* shape, QN_Knot* k, bool mirrorTangent);
 
 // Appends a start and an end knot for every open spline with at least two
 // knots; t and settings are not used.
-void AddOpenSplineEndKnots(TimeValue t, BezierShape* shape, QN_RowSettings* settings, Tab<QN_Knot>* list);
+void AddOpenSplineEndKnots(TimeValue t, BezierShape* shape, const QN_RowSettings* settings, Tab<QN_Knot>* list);

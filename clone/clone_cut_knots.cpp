@@ -3,6 +3,7 @@
 
 #include "build/knot_smoothness.h"
 #include "clone/clone_mesh_to_spline.h"
+#include "object/row_modes.h"
 
 bool QN_CloneMeshToSpline::IsCutKnot(Tab<BitArray>* selections, int s, int k, bool forKnotPlacement) {
     BezierShape* shape = CurrentShape;
@@ -17,18 +18,18 @@ bool QN_CloneMeshToSpline::IsCutKnot(Tab<BitArray>* selections, int s, int k, bo
     const bool smooth = IsKnotSmooth(sp, k);
 
     switch (Settings.DistributionType) {
-    case 1:  // all knots
+    case QN_DistributionType::AllKnots:
         if (forKnotPlacement && gap) return smooth || endKnot;
         return true;
-    case 0: {  // corner knots
+    case QN_DistributionType::CornerKnots: {
         bool cut = !smooth && !(forKnotPlacement && gap);
         if (!cut && endKnot) cut = true;
         if (!forKnotPlacement || !cut) return cut;
         switch (Settings.CornerType) {
-        case 1: return !closed && k == 0;
-        case 2: return !closed && k == n - 1;
-        case 3: return !endKnot && KnotTurnDirection(shape, s, k) > 0.0f;
-        case 4: return !endKnot && KnotTurnDirection(shape, s, k) < 0.0f;
+        case QN_CornerType::FirstOfOpen: return !closed && k == 0;
+        case QN_CornerType::LastOfOpen: return !closed && k == n - 1;
+        case QN_CornerType::TurnPositive: return !endKnot && KnotTurnDirection(shape, s, k) > 0.0f;
+        case QN_CornerType::TurnNegative: return !endKnot && KnotTurnDirection(shape, s, k) < 0.0f;
         default: return cut;
         }
     }

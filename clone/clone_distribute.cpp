@@ -7,6 +7,14 @@
 #include <vector>
 
 #include "clone/clone_mesh_to_spline.h"
+#include "object/row_modes.h"
+
+namespace {
+// The leftover correction of the count distribution: rounds and the growth
+// of the shortfall factor per round.
+constexpr int kCorrectionRounds = 100;
+constexpr double kCorrectionStep = 0.1;
+}  // namespace
 
 void QN_CloneMeshToSpline::DistributeByCount() {
     BeginPass();
@@ -21,17 +29,17 @@ void QN_CloneMeshToSpline::DistributeByCount() {
     const int base = 1;
     bool cornerMode = false, openMode = false;
     int openEnds = 0;
-    if (Settings.CutTypeCorner == 1 && cornerSum > 0.0f) {
+    if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps && cornerSum > 0.0f) {
         ends = std::min(2 * CutPointCount - OpenEndCount, repeat);
         cornerMode = true;
-    } else if (Settings.CutTypeCorner == 0 && cornerSum > 0.0f) {
+    } else if (Settings.CutTypeCorner == QN_CutTypeCorner::DropInGaps && cornerSum > 0.0f) {
         ends = 0;
         openMode = true;
         openEnds = OpenEndCount;
     }
     int rest = repeat - atCuts;
 
-    const float usable = Settings.CutType == 1
+    const float usable = Settings.CutType == QN_CutType::Trimmed
                              ? TotalLength - (Settings.OffsetStart + Settings.OffsetEnd)
                              : TotalLength;
     const double unit = (double)usable / (double)(segCount + rest);
@@ -82,9 +90,12 @@ void QN_CloneMeshToSpline::DistributeByCount() {
     }
 
     // Correction: what rounding left over goes to the segments whose share
-    // fell furthest short, with a growing factor.
-    for (int r = 1; r <= 100 && rest >= 1; ++r) {
-        const double factor = base + 0.1 * r;
+    // fell furthest short, with a factor that grows by kCorrectionStep a
+    // round, so the shortfalls are scaled up until whole copies appear; after
+    // kCorrectionRounds rounds (a factor of base + 10) the rest is dealt out
+    // one by one below.
+    for (int r = 1; r <= kCorrectionRounds && rest >= 1; ++r) {
+        const double factor = base + kCorrectionStep * r;
         for (int n = 0; n < segCount && rest != 0; ++n) {
             QN_Segment& seg = Segments[n];
             const double want = (shareOf(seg.Length + trims[(size_t)n]) - base - seg.Copies) * factor;
@@ -133,7 +144,7 @@ void QN_CloneMeshToSpline::DistributeBySpacing() {
         int base = 1;
         bool place = true;
 
-        if (cornerType == 0) {
+        if (cornerType == QN_CutTypeCorner::DropInGaps) {
             if (startGap > 0.0f) {
                 if (openEnds != 0 && seg.IsFirst) {
                     --openEnds;  // the open start of the range keeps its copy
@@ -142,7 +153,7 @@ void QN_CloneMeshToSpline::DistributeBySpacing() {
                     place = false;
                 }
             }
-        } else if (cornerType == 1) {
+        } else if (cornerType == QN_CutTypeCorner::CutAtGaps) {
             seg.Length -= startGap + endGap;
             if (startGap != 0.0f) {
                 WalkKnot(k, startGap, false, false);
@@ -181,7 +192,7 @@ void QN_CloneMeshToSpline::DistributeBySpacing() {
             walked += step;
             remaining -= step;
             place = true;
-            if (cornerType == 0 &&
+            if (cornerType == QN_CutTypeCorner::DropInGaps &&
                 (ratio * startGap > walked * 0.99999f || ratio * endGap > remaining * 0.99999f))
                 place = false;  // the copy would fall into a corner gap
             if (place) AppendPlacement(k);
@@ -192,7 +203,7 @@ void QN_CloneMeshToSpline::DistributeBySpacing() {
 
         if (seg.EndsSpline) {
             QN_Knot end = seg.End;
-            if (cornerType == 0 && Settings.OffsetEnd > 0.0f) end.GapMark = 1;
+            if (cornerType == QN_CutTypeCorner::DropInGaps && Settings.OffsetEnd > 0.0f) end.GapMark = 1;
             if (Placements.Count() > 0) Placements[Placements.Count() - 1].EndCut = 0;
             AppendPlacement(end);
             if (--budget <= 0) return;

@@ -16,8 +16,12 @@
 
 namespace {
 
-// The channels a copy takes from the prepared source.
-constexpr ChannelMask kCopyChannels = 0x800027FF;
+// The channels a copy takes from the prepared source: every object channel,
+// the transform and the global material bit (bit 31); not the edge
+// visibility and strip bits, which a copy rebuilds.
+constexpr ChannelMask kGlobalMaterialChannel = 1u << 31;
+constexpr ChannelMask kCopyChannels = OBJ_CHANNELS | TM_CHANNEL | kGlobalMaterialChannel;
+static_assert(kCopyChannels == 0x800027FF);
 
 bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -188,7 +192,7 @@ void QN_CloneMeshToSpline::PlaceCopy(Mesh& copy, const QN_Knot& p) const {
     Matrix3 m(1);
     if (Settings.AlignTypeFlat) {
         // Level: turned only about Z, to the heading of the tangent.
-        m.RotateZ(SignedAngle2D(Point2(t.x, t.y)) - 4.71238898038469f);
+        m.RotateZ(SignedAngle2D(Point2(t.x, t.y)) - kSignedAngleToHeading);
     } else {
         FrameFromTangent(m, t, 0.0f);
     }

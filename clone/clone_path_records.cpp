@@ -5,6 +5,7 @@
 
 #include "clone/clone_mesh_to_spline.h"
 #include "deform/spline_path.h"
+#include "object/row_modes.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ void QN_CloneMeshToSpline::DistributeOverPathRecords() {
     runs.Sort(CompareCurveStructs);
 
     const float corners = Settings.OffsetStartCorner + Settings.OffsetEndCorner;
-    float usable = Settings.CutType == 1
+    float usable = Settings.CutType == QN_CutType::Trimmed
                        ? TotalLength - (Settings.OffsetStart + Settings.OffsetEnd) -
                              (corners + Settings.LinkedFittedLength) * (float)count
                        : TotalLength - Settings.LinkedFittedLength * (float)count;
-    if (Settings.Filling == 2 && Settings.RepeatX != 0)
+    if (Settings.Filling == QN_Filling::ByRepeat && Settings.RepeatX != 0)
         Settings.Distance = std::min(usable / (float)Settings.RepeatX, maxPiece);
 
     const float distance = Settings.Distance;
@@ -68,14 +69,14 @@ void QN_CloneMeshToSpline::DistributeOverPathRecords() {
         // The run's start knot must lie on the shape being planned on.
         if (def->StartKnot.SplineIndex < 0 || def->StartKnot.SplineIndex >= splines) continue;
         float len = def->RunLength;
-        if (Settings.CutTypeCorner == 1) len -= corners;
+        if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps) len -= corners;
         float remaining = def->RunLength;
         float placed = 0.0f;
         if (distance == 0.0f) continue;
 
         int n = ClampedTrunc((double)len / (double)distance + 0.05);
         if (n < 1) continue;
-        if (Settings.Filling != 1) {
+        if (Settings.Filling != QN_Filling::ByDistance) {
             const int left = Settings.RepeatX - Placements.Count();
             const int entriesLeft = count - i;
             if (i == count - 1)
@@ -93,11 +94,11 @@ void QN_CloneMeshToSpline::DistributeOverPathRecords() {
             first += step;
             --n;
         }
-        if (Settings.CutTypeCorner == 1) first += Settings.OffsetStartCorner;
+        if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps) first += Settings.OffsetStartCorner;
         if (first > def->RunLength) continue;
 
         bool stop = false;
-        if (Settings.Filling != 1 && Placements.Count() + n > Settings.RepeatX) {
+        if (Settings.Filling != QN_Filling::ByDistance && Placements.Count() + n > Settings.RepeatX) {
             n = std::max(Settings.RepeatX - Placements.Count(), 0);
             stop = true;
         }
@@ -109,7 +110,7 @@ void QN_CloneMeshToSpline::DistributeOverPathRecords() {
             if (!k.Found) break;
             placed += by;
             remaining -= by;
-            if (Settings.CutTypeCorner == 0 && (ratio * Settings.OffsetStartCorner > placed * 0.99999f ||
+            if (Settings.CutTypeCorner == QN_CutTypeCorner::DropInGaps && (ratio * Settings.OffsetStartCorner > placed * 0.99999f ||
                                                 ratio * Settings.OffsetEndCorner > remaining * 0.99999f))
                 continue;  // in a corner gap
             AppendPlacement(k);

@@ -4,6 +4,7 @@
 
 #include "clone/clone_mesh_to_spline.h"
 #include "deform/knot_table.h"
+#include "object/row_modes.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void QN_CloneMeshToSpline::ComputePathRange() {
         RangeEnd = QN_Knot();
         return;
     }
-    if (Settings.CutType != 1) usable = TotalLength;
+    if (Settings.CutType != QN_CutType::Trimmed) usable = TotalLength;
 
     // The range starts at the first knot of the first spline that has a
     // segment (a one-knot spline has no place to start from).
@@ -67,9 +68,9 @@ void QN_CloneMeshToSpline::ComputePathRange() {
     float startDist = 0.0f;
     float startSplineStart = 0.0f;
 
-    if (Settings.Distribution == 3 && (Settings.DistributionType == 2 || Settings.DistributionType == 3)) {
+    if (Settings.Distribution == QN_Distribution::PerSegment && QN_DistributionType::IsSelection(Settings.DistributionType)) {
         Tab<BitArray>* table =
-            Settings.DistributionType == 2 ? Settings.VertexSelections : Settings.SelSetSelections;
+            Settings.DistributionType == QN_DistributionType::VertexSelection ? Settings.VertexSelections : Settings.SelSetSelections;
         bool any = false;
         float endDist = 0.0f, d = 0.0f;
         for (int s = 0; s < splines; ++s) {
@@ -98,7 +99,7 @@ void QN_CloneMeshToSpline::ComputePathRange() {
     }
 
     RangeStart = KnotAt(shape->GetSpline(startSpline), startSpline, startKnot, startDist, startSplineStart);
-    if (Settings.CutType == 1) {
+    if (Settings.CutType == QN_CutType::Trimmed) {
         // The walk sets PathPos to the path distance it reached: the start
         // distance plus "OffsetStart", also for a range that starts at a
         // selected knot.

@@ -4,6 +4,7 @@
 
 #include "clone/clone_mesh_to_spline.h"
 #include "deform/knot_table.h"
+#include "object/row_modes.h"
 
 void QN_CloneMeshToSpline::BuildSegments(float shift) {
     Segments.ZeroCount();
@@ -13,7 +14,7 @@ void QN_CloneMeshToSpline::BuildSegments(float shift) {
     if (!shape || shape->splineCount < 1 || !RangeStart.Found) return;
     const int splines = shape->splineCount;
     Tab<BitArray>* table =
-        Settings.DistributionType == 2 ? Settings.VertexSelections : Settings.SelSetSelections;
+        Settings.DistributionType == QN_DistributionType::VertexSelection ? Settings.VertexSelections : Settings.SelSetSelections;
     const float os = Settings.OffsetStart, oe = Settings.OffsetEnd;
     const int s0 = std::clamp(RangeStart.SplineIndex, 0, splines - 1);
     const int s1 = std::clamp(RangeEnd.SplineIndex, 0, splines - 1);

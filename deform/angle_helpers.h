@@ -16,18 +16,22 @@ void MatrixFromDirection(Point3& p, const Point3& dir, float roll, bool zeroX);
 // diagonal that is never nearly parallel to dir. 0 for a zero direction.
 float SignedAngle2D(const Point2& dir);
 
+// 3pi/2: SignedAngle2D(dir) less this is the heading of dir (mod 2pi), the
+// angle that turns the X axis onto dir.
+constexpr float kSignedAngleToHeading = 4.71238898038469f;
+
 // Sets p.x to 0 and turns p about Z by the heading of dir (X toward dir).
 // Inline: point mapping calls it for every vertex.
 inline void RotateToHeading(Point3& p, const Point2& dir) {
     float c, s;
     const float dl = dir.Length();
     if (dl > 0.0f) {
-        // SignedAngle2D(dir) - 3pi/2 is the heading of dir (mod 2pi).
+        // The heading's cosine and sine straight from the direction.
         const float r = 1.0f / dl;
         c = dir.x * r;
         s = dir.y * r;
     } else {
-        const float a = SignedAngle2D(dir) - 4.712389f;
+        const float a = SignedAngle2D(dir) - kSignedAngleToHeading;
         c = std::cos(a);
         s = std::sin(a);
     }

@@ -8,6 +8,7 @@
 
 #include "build/path_knots.h"
 #include "deform/spline_path.h"
+#include "object/row_modes.h"
 
 namespace {
 constexpr float kStraightCos = -0.9999939f;
@@ -80,7 +81,7 @@ void NormaliseGivenKnots(QN_RowSettings* settings) {
     knots.Sort(CompareKnots);
 }
 
-void ExpandGivenKnot(TimeValue, BezierShape* linkedShape, QN_RowSettings* settings, QN_Knot* k, Tab<QN_Knot>& out,
+void ExpandGivenKnot(TimeValue, BezierShape* linkedShape, const QN_RowSettings* settings, QN_Knot* k, Tab<QN_Knot>& out,
                      bool mirrorTangent) {
     out.ZeroCount();
     if (!k) return;
@@ -231,7 +232,7 @@ void AdjustKnotToOffset(BezierShape* shape, BezierShape* linkedShape, float w, Q
     k->SegmentPos = k->ParamLength * bestU;
 }
 
-bool IsKnotPairReversed(float w, BezierShape* workShape, QN_RowSettings* settings, Tab<QN_Knot>& pair) {
+bool IsKnotPairReversed(float w, BezierShape* workShape, const QN_RowSettings* settings, Tab<QN_Knot>& pair) {
     if (std::fabs(w) <= FLT_EPSILON || !settings || !settings->LinkedShape || pair.Count() != 2) return false;
     QN_Knot a = pair[0], b = pair[1];
     if (a.SegmentIndex == b.SegmentIndex) return false;
@@ -284,7 +285,7 @@ void QN_SplinePath::BuildSplineKnots(Tab<QN_Knot>** list, int spline, Spline3D* 
     }
     if (s && s->Closed() && result->Count() > 0) {
         bool add = true;
-        if (distributionType == 2 || distributionType == 3) add = result->Count() >= s->KnotCount();
+        if (QN_DistributionType::IsSelection(distributionType)) add = result->Count() >= s->KnotCount();
         if (add) {
             QN_Knot closing = (*result)[0];
             closing.PathPos += s->SplineLength();

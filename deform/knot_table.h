@@ -21,12 +21,12 @@ void BuildSegmentStarts(BezierShape* shape, Tab<float>& starts, Tab<int>& firstS
 
 // Empties out, then puts k into it, or, while the settings ask for knot gaps,
 // the pair of knots half the linked row's fitted length before and after k.
-void ExpandGivenKnot(TimeValue t, BezierShape* linkedShape, QN_RowSettings* settings, QN_Knot* k,
+void ExpandGivenKnot(TimeValue t, BezierShape* linkedShape, const QN_RowSettings* settings, QN_Knot* k,
                      Tab<QN_Knot>& out, bool mirrorTangent);
 
 // Whether moving a gap pair onto this row's outline would draw its two knots
 // together or across each other.
-bool IsKnotPairReversed(float w, BezierShape* workShape, QN_RowSettings* settings, Tab<QN_Knot>& pair);
+bool IsKnotPairReversed(float w, BezierShape* workShape, const QN_RowSettings* settings, Tab<QN_Knot>& pair);
 
 // Moves k's SegmentPos on shape to the point nearest to where k lies on
 // linkedShape shifted sideways by the width difference w (mitred).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build/knot_smoothness.h"
+#include "object/row_modes.h"
 #include "spline3d.h"
 
 namespace {
@@ -167,8 +168,8 @@ void QN_PathRecord::BuildDeformersFromKnotList(TimeValue t) {
         const QN_Knot& B = (*list)[i + 1];
         Deformers.emplace_back(Settings);
         QN_SegmentDeformer& d = Deformers.back();
-        bool skip = (Settings.LinkedCornerCut == 1 && (A.CornerKnot || B.CornerKnot)) || (A.EndCut && B.StartCut);
-        d.Skip = skip && Settings.DistributionType == 4 ? 1 : 0;
+        bool skip = (Settings.LinkedCornerCut == QN_CornerCut::CutWithGaps && (A.CornerKnot || B.CornerKnot)) || (A.EndCut && B.StartCut);
+        d.Skip = skip && Settings.DistributionType == QN_DistributionType::LinkedRow ? 1 : 0;
         d.Spline = Spline;
         d.Closed = single ? 1 : 0;
         d.StartKnot = A;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "object/row_modes.h"
+
 QN_SplinePath::QN_SplinePath() = default;
 
 QN_SplinePath::~QN_SplinePath() { Reset(); }
@@ -19,14 +21,14 @@ void QN_SplinePath::Reset() {
 }
 
 void QN_SplinePath::SetAlignAnchor() {
-    static const Point3 kAnchors[9] = {
+    static const Point3 kAnchors[QN_PivotAlign::kCount] = {
         {0, -1, 1}, {0, 0, 1}, {0, 1, 1}, {0, -1, 0}, {0, 0, 0}, {0, 1, 0}, {0, -1, -1}, {0, 0, -1}, {0, 1, -1},
     };
     int i = Settings.PivotAlign;
-    AlignAnchor = i >= 0 && i < 9 ? kAnchors[i] : Point3();
+    AlignAnchor = i >= 0 && i < QN_PivotAlign::kCount ? kAnchors[i] : Point3();
 }
 
-void QN_SplinePath::Build(TimeValue t, BezierShape* sourceShape, QN_RowSettings settings) {
+void QN_SplinePath::Build(TimeValue t, BezierShape* sourceShape, const QN_RowSettings& settings) {
     Reset();
     Settings = settings;
     SetAlignAnchor();

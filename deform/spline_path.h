@@ -34,7 +34,7 @@ public:
 
     // Lays out sourceShape for a row with the given settings (any earlier
     // layout of this object is discarded first).
-    void Build(TimeValue t, BezierShape* sourceShape, QN_RowSettings settings);
+    void Build(TimeValue t, BezierShape* sourceShape, const QN_RowSettings& settings);
 
     int GetRecordCount() const { return (int)RecordCount; }
     QN_PathRecord* GetRecord(int i) { return &Records[(size_t)i]; }

@@ -6,6 +6,7 @@
 #include "build/mesh_helpers.h"
 #include "deform/tile_repeat.h"
 #include "deform/transform_mesh_to_spline.h"
+#include "object/row_modes.h"
 
 namespace {
 constexpr float kCutThreshold = 0.0001f;
@@ -64,7 +65,7 @@ void QNN1_TransformMeshToSpline::BuildTile(float length) {
 void QNN1_TransformMeshToSpline::SliceTile() {
     // A viewport preview optimises the tile; deform rows are optimised only
     // when forced, so the force is given.
-    if (!Settings.FullQuality && Settings.Preview == 1) OptimizeMesh(&Tile, Settings, true);
+    if (!Settings.FullQuality && Settings.Preview == QN_Preview::BasicCopy) OptimizeMesh(&Tile, Settings, true);
     const int n = Settings.Interpolation;
     if (n <= 0 || Tile.numVerts == 0 || Tile.numFaces == 0) return;
     const XRange x = MeshXRange(Tile);

@@ -6,8 +6,12 @@
 #include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
 
 namespace {
+
+// The top of the "Interpolation" range; a larger stored value reads as 0.
+constexpr int kMaxInterpolation = 100;
 
 // Reads at t with a validity that is thrown away.
 template <class T>
@@ -95,7 +99,8 @@ void QuarnelMoldingObject::EvaluateParameters(TimeValue t, int row) {
 
     // 2. Globals that hold even while suspended.
     int materialType = 0;
-    if (pb->GetValue(pb_MaterialType, t, materialType, Validity, 0)) CombinedMaterialOn = materialType == 0;
+    if (pb->GetValue(pb_MaterialType, t, materialType, Validity, 0))
+        CombinedMaterialOn = materialType == QN_MaterialType::Combined;
     pb->GetValue(pb_ShadeSelected, t, ShadeSelected, Validity, 0);
     pb->GetValue(pb_LinkToSpline, t, LinkToSpline, Validity, 0);
 
@@ -164,7 +169,7 @@ void QuarnelMoldingObject::EvaluateParameters(TimeValue t, int row) {
 
     // 13.
     int alignType = 0;
-    if (pb->GetValue(QN_ROW_TAB(pb_AlignType), t, alignType, Validity, row)) Settings.AlignTypeFlat = alignType == 1;
+    if (pb->GetValue(QN_ROW_TAB(pb_AlignType), t, alignType, Validity, row)) Settings.AlignTypeFlat = alignType == QN_AlignType::Flat;
     pb->GetValue(QN_ROW_TAB(pb_Weld), t, Settings.Weld, Validity, row);
     if (pb->GetValue(QN_ROW_TAB(pb_UseLocalRotation), t, Settings.UseLocalRotation, Validity, row))
         TransformParams.UseLocalRotation = Settings.UseLocalRotation;
@@ -178,7 +183,8 @@ void QuarnelMoldingObject::EvaluateParameters(TimeValue t, int row) {
 
     // 14. Cut types 2 and 3 are 0 and 1 with the corner variant, except on
     // rows placed at chosen knots of type 0.
-    if (Settings.CutType > 1 && !IsRowDistribution3Type0(pb, row, t)) Settings.CutType -= 2;
+    if (Settings.CutType > QN_CutType::Trimmed && !IsRowDistribution3Type0(pb, row, t))
+        Settings.CutType -= QN_CutType::kCornerVariantStep;
 
     // 15. Selection tables from the path's named sets and vertex selection.
     const MCHAR* setName = nullptr;
@@ -209,7 +215,7 @@ void QuarnelMoldingObject::EvaluateParameters(TimeValue t, int row) {
 
     // 19.
     GetRowInt(pb_Interpolation, t, Settings.Interpolation, row);
-    if (Settings.Interpolation > 100) Settings.Interpolation = 0;
+    if (Settings.Interpolation > kMaxInterpolation) Settings.Interpolation = 0;
 
     // 20.
     int autoUpdate = 0;
