@@ -23,6 +23,18 @@ XRange MeshXRange(const Mesh& m) {
     }
     return r;
 }
+// A tile with texture vertices and texture faces has texture coordinates
+// even when its texture faces stop short of its faces or name a missing
+// texture vertex: such faces take texture vertex 0, as the polygon mesh of
+// a full-quality strip gives them. Afterwards every face has its texture
+// face in range, which the viewport strip needs to carry the texture.
+void CompleteTextureFaces(Mesh& m) {
+    if (m.numTVerts <= 0 || !m.tvFace || m.numTVFaces <= 0) return;
+    if (m.numTVFaces != m.numFaces) m.setNumTVFaces(m.numFaces, TRUE, m.numTVFaces);
+    for (int f = 0; f < m.numTVFaces; ++f)
+        for (DWORD& t : m.tvFace[f].t)
+            if (t >= (DWORD)m.numTVerts) t = 0;
+}
 }  // namespace
 
 void QNN1_TransformMeshToSpline::CenterMesh(Mesh* mesh, bool keepX, float x0) {
@@ -43,6 +55,7 @@ void QNN1_TransformMeshToSpline::CenterMesh(Mesh* mesh, bool keepX, float x0) {
 
 void QNN1_TransformMeshToSpline::BuildTile(float length) {
     Tile = WorkMesh;
+    CompleteTextureFaces(Tile);
     SliceTile();
 
     // Copies needed for the length; the division is done in double so that a

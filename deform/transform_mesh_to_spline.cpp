@@ -81,6 +81,18 @@ void QNN1_TransformMeshToSpline::BuildMorlex(QN_SplinePath* path, int /*repeatCo
     if (Settings.ModelVersion > 15 && records > 0) {
         if (path->GetRecord(0)->SplineClosed) Settings.OffsetStart = 0;
         if (path->GetRecord(records - 1)->SplineClosed) Settings.OffsetEnd = 0;
+        // The runs measure and link their corners with the offsets of their
+        // own settings: they must ignore what the pass ignores, or a
+        // negative offset would move a closed path's cut planes.
+        for (int r = 0; r < records; ++r) {
+            QN_PathRecord* rec = path->GetRecord(r);
+            rec->Settings.OffsetStart = Settings.OffsetStart;
+            rec->Settings.OffsetEnd = Settings.OffsetEnd;
+            for (QN_SegmentDeformer& d : rec->Deformers) {
+                d.Settings.OffsetStart = Settings.OffsetStart;
+                d.Settings.OffsetEnd = Settings.OffsetEnd;
+            }
+        }
     }
     // The fitted-tile variant is a pass of its own.
     if (Settings.FittedTiles) {

@@ -428,3 +428,32 @@ TEST(DeformPass, BrokenInputEndsWithoutCrashOrHang) {
                 EXPECT_LE(rig.PieceCount(full), 4);
             }
 }
+
+TEST(DeformPass, NegativeOffsetsOnAClosedPathChangeNothing) {
+    // From model version 16 a closed path ignores its start and end offsets:
+    // both builds give the surface they give without offsets, and the
+    // closing corner is mitred like every other (no piece reaches past it).
+    const Polyline rect{{Point3(0, 0, 0), Point3(40, 0, 0), Point3(40, 20, 0), Point3(0, 20, 0)}, true};
+    const std::pair<float, float> offsets[] = {{-3, 0}, {0, -4}, {-2.5f, -6}};
+    for (bool full : {false, true}) {
+        Rig plain(rect.Shape(), TubeTile(7, 2, 2));
+        plain.Run(full);
+        double plainArea = 0;
+        for (int i = 0; i < plain.PieceCount(full); ++i)
+            plainArea += full ? Area(plain.polyPieces[i]) : Area(plain.meshPieces[i]);
+        for (const auto& [os, oe] : offsets) {
+            const std::string what = std::string(full ? "full" : "viewport") + " offsets " + std::to_string(os) + " " +
+                                     std::to_string(oe);
+            Rig rig(rect.Shape(), TubeTile(7, 2, 2));
+            rig.settings.OffsetStart = os;
+            rig.settings.OffsetEnd = oe;
+            rig.Run(full);
+            CheckPolylineResult(rect, rig, full, 1, 1, what);
+            double area = 0;
+            for (int i = 0; i < rig.PieceCount(full); ++i)
+                area += full ? Area(rig.polyPieces[i]) : Area(rig.meshPieces[i]);
+            EXPECT_NEAR(area, plainArea, 1e-3 * plainArea) << what;
+            ExpectSameBounds(BoundsOf(PiecePoints(rig, full)), BoundsOf(PiecePoints(plain, full)), kTol, what);
+        }
+    }
+}

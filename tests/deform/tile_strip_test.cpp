@@ -72,6 +72,43 @@ TEST(TileStrip, RunOf35WithTilesOf10HoldsFourTilesAtTheirPlaces) {
     }
 }
 
+TEST(TileStrip, ViewportStripKeepsTheTextureOfATileWithTooFewTextureFaces) {
+    // A tile whose texture faces stop short of its faces (and one of them
+    // names a missing texture vertex) still has texture coordinates: the
+    // faces without a usable texture face take texture vertex 0, as the
+    // polygon strip of a full-quality build does.
+    Mesh tile = BoxTile(10, 2, 2, true);
+    tile.setNumTVFaces(8, TRUE);
+    tile.tvFace[3].t[1] = 99;
+    for (int interpolation : {0, 1}) {
+        TileRig rig(tile);
+        rig.engine.Settings.Interpolation = interpolation;
+        rig.engine.BuildTile(35);
+        const Mesh& strip = rig.engine.Tile;
+        ASSERT_GT(strip.numTVerts, 0) << interpolation;
+        ASSERT_EQ(strip.numTVFaces, strip.numFaces) << interpolation;
+        for (int f = 0; f < strip.numFaces; ++f)
+            for (int k = 0; k < 3; ++k) ASSERT_LT((int)strip.tvFace[f].t[k], strip.numTVerts);
+        if (interpolation) continue;
+        const Mesh& one = rig.engine.TileCopy;
+        for (int f = 0; f < 12; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const DWORD want = f < 8 && !(f == 3 && k == 1) ? BoxTile(10, 2, 2, true).tvFace[f].t[k] : 0;
+                EXPECT_EQ(one.tvFace[f].t[k], want) << f << " " << k;
+                EXPECT_EQ(strip.tvFace[24 + f].t[k], want + 16) << f << " " << k;  // copy 2
+            }
+    }
+    // Through the whole viewport pass, corner cuts included.
+    Rig rig(fixtures::ShapeOf({fixtures::LPolyline(20)}), tile);
+    rig.Run(false);
+    ASSERT_EQ(rig.meshPieces.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const Mesh& m = rig.meshPieces[i];
+        EXPECT_GT(m.numTVerts, 0);
+        EXPECT_EQ(m.numTVFaces, m.numFaces);
+    }
+}
+
 TEST(TileStrip, FullQualityCopiesKeepTheTileTexture) {
     TileRig rig(BoxTile(), true);
     rig.engine.BuildTile(35);
