@@ -104,6 +104,24 @@ public:
     // Refreshes the path label of the Params rollout.
     void UpdatePathLabel();
 
+    // ------------------------------------------------ source geometry
+    // Fetches row `row`'s source from its "NodeList" node at t: the full
+    // mesh (with the pivot), the basic copy and the box proxy, hooks the
+    // row's watcher to the node and chooses ActiveMesh. Without a mesh the
+    // row gets the placeholder size (50, 50, 50) and stays marked changed.
+    void CollectSourceRow(int row, TimeValue t, bool skipEvaluation, bool fullQuality);
+    // Measures row `row`'s source again into MeasuredSize and table 35.
+    void UpdateObjectSize(int row, TimeValue t, bool unused = false);
+    // Records the measured size of the row's active mesh in table 35 and
+    // fills the target sizes that keep the source size (negative ones).
+    void StoreMeasuredSize(Point3 size, TimeValue t, int row);
+    // Length along the path of the row's source as fitted at time 0, or -1.
+    float MeasureRowGeometry(int row, bool zeroRotation);
+    // Rebuilds a stale ResultMesh of the row from its MeshPieces.
+    void RebuildRowSourceMesh(int row);
+    // Rebuilds the combined material and every row's material-ID remap.
+    void BuildMultiMaterial();
+
     // ------------------------------------------------ scene notifications
     void HookSceneNotifications();
     void HookNodeNotifications();
