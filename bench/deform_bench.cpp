@@ -195,3 +195,78 @@ void BM_DeformFullQuality(benchmark::State& state) {
 BENCHMARK(BM_DeformFullQuality)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// The seam weld of a full-quality strip: `copies` tiles of an open square
+// tube (8 vertices, 8 faces) welded at threshold 1e-3 or 1e-20, with the
+// tube's edges as they are or all hidden (the welded sides then merge into
+// polygons across the seams). Time should grow linearly with the copies.
+Mesh SquareTube(bool allHidden) {
+    Mesh m;
+    m.setNumVerts(8);
+    for (int i = 0; i < 8; ++i) m.verts[i] = Point3((i & 1) ? 1.0f : 0.0f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    static const int quads[4][4] = {{0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    m.setNumFaces(8);
+    for (int q = 0; q < 4; ++q) {
+        const int* v = quads[q];
+        m.faces[2 * q].setVerts(v[0], v[1], v[2]);
+        m.faces[2 * q].setEdgeVisFlags(allHidden ? 0 : 1, allHidden ? 0 : 1, 0);
+        m.faces[2 * q + 1].setVerts(v[0], v[2], v[3]);
+        m.faces[2 * q + 1].setEdgeVisFlags(0, allHidden ? 0 : 1, allHidden ? 0 : 1);
+    }
+    return m;
+}
+
+// A full-quality row of `copies` welded tiles along a straight open line:
+// strip, weld, piece, trim and cut.
+void BM_WeldStrip(benchmark::State& state) {
+    const int copies = (int)state.range(0);
+    const bool tiny = state.range(1) != 0, hidden = state.range(2) != 0;
+    Mesh source = SquareTube(hidden);
+    Spline3D line(KTYPE_CORNER, KTYPE_CORNER);
+    for (int k = 0; k < 2; ++k) {
+        const Point3 p((float)copies * (float)k, 0, 0);
+        line.AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_LINE, p, p, p));
+    }
+    line.ComputeBezPoints();
+    BezierShape shape = fixtures::ShapeOf({line});
+    QN_RowSettings settings;
+    settings.Distribution = 0;
+    settings.ModelVersion = 18;
+    settings.PivotAlign = 4;
+    settings.FullQuality = 1;
+    settings.Weld = 1;
+    settings.WeldTreshold = tiny ? 1e-20f : 1e-3f;
+    QN_SplinePath path;
+    path.Build(0, &shape, settings);
+    long long verts = 0, faces = 0;
+    for (auto _ : state) {
+        Tab<MNMesh> pieces;
+        QNN1_TransformMeshToSpline engine(&source);
+        engine.Params.TargetSize = Point3(-1, -1, -1);
+        engine.Params.MirrorSign = Point3(1, 1, 1);
+        engine.Settings = settings;
+        engine.PolyPieces = &pieces;
+        engine.BuildMorlex(&path, 0);
+        state.PauseTiming();
+        verts = faces = 0;
+        for (int i = 0; i < pieces.Count(); ++i) {
+            verts += pieces[i].numv;
+            faces += pieces[i].numf;
+        }
+        pieces.ZeroCount();
+        state.ResumeTiming();
+    }
+    state.counters["output_vertices"] = (double)verts;
+    state.counters["output_faces"] = (double)faces;
+    state.SetItemsProcessed(state.iterations() * copies);
+}
+// Arguments: copies, tiny threshold, all edges hidden.
+BENCHMARK(BM_WeldStrip)
+    ->ArgsProduct({{1000, 2000, 4000}, {0, 1}, {0}})
+    ->ArgsProduct({{500, 1000, 2000}, {0}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -162,11 +162,11 @@ void RepeatMeshOnce(Mesh* out, const Mesh* strip, const Mesh* tile, int copies, 
     out->InvalidateGeomCache();
 }
 
-void CleanPolyMesh(MNMesh& m) {
+void CleanPolyMesh(MNMesh& m, int maxDegree) {
     m.ReduceDisplayCaches();
     m.FillInMesh();
     m.EliminateBadVerts();
-    m.MakePolyMesh(0, FALSE);
+    m.MakePolyMesh(std::max(maxDegree, 0), FALSE);
 }
 
 void TriToCleanPoly(const Mesh& from, MNMesh& to) {

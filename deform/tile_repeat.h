@@ -64,6 +64,7 @@ void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t);
 
 // Mesh <-> polygon mesh conversions of the engine: cleaned (filled in, bad
 // vertices eliminated, polygons merged, collinear vertices kept so that
-// sliced edge loops stay).
+// sliced edge loops stay). With maxDegree > 0 no merge makes a polygon of
+// more corners than that.
 void TriToCleanPoly(const Mesh& from, MNMesh& to);
-void CleanPolyMesh(MNMesh& m);
+void CleanPolyMesh(MNMesh& m, int maxDegree = 0);

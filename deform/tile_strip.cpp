@@ -10,6 +10,8 @@
 
 namespace {
 constexpr float kCutThreshold = 0.0001f;
+// The largest polygon the merge after a seam weld makes.
+constexpr int kMaxSeamMergeDegree = 64;
 
 struct XRange {
     float lo = 1e30f, hi = -1e30f;
@@ -71,7 +73,13 @@ void QNN1_TransformMeshToSpline::BuildTile(float length) {
     RepeatTile((int)copies + 1, 0.0f);
     if (Settings.FullQuality && !Overflow) {
         QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
-        CleanPolyMesh(Strip);
+        // Each tile's polygons are merged already; after a seam weld the
+        // sides of a tile whose seam edges are hidden would merge across
+        // every seam into one polygon as long as the strip, merged corner
+        // by corner in time growing with its square, and every later slice
+        // and triangulation would grow with it. The merge stops at a bounded
+        // degree instead: the same flat surface in polygons of bounded size.
+        CleanPolyMesh(Strip, Settings.Weld ? kMaxSeamMergeDegree : 0);
     }
 }
 

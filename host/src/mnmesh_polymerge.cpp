@@ -25,6 +25,10 @@ void MNMesh::MakePolyMesh(int maxdeg, BOOL elimCollin) {
     MNMap* map = MapActive(1) && m_[1].numf == numf ? &m_[1] : nullptr;
     std::vector<Point3> scratch;
     std::vector<int> nv, ne, nb, nt;
+    // stamp[v] == the merge number while v is a corner of the face being
+    // merged into: the shared-vertex test reads both loops once.
+    std::vector<int> stamp;
+    int merges = 0;
     bool merged = false;
 
     for (int ei = 0; ei < nume; ++ei) {
@@ -42,9 +46,19 @@ void MNMesh::MakePolyMesh(int maxdeg, BOOL elimCollin) {
         // B must run the edge the other way (consistent winding).
         if (fb.vtx[jb] != y || fb.vtx[(jb + 1) % fb.deg] != x) continue;
         bool shared = false;
-        for (int i = 0; i < fb.deg && !shared; ++i) {
-            int q = fb.vtx[i];
-            if (q != x && q != y && fa.VertIndex(q) >= 0) shared = true;
+        if (fa.deg * fb.deg <= 64) {
+            for (int i = 0; i < fb.deg && !shared; ++i) {
+                int q = fb.vtx[i];
+                if (q != x && q != y && fa.VertIndex(q) >= 0) shared = true;
+            }
+        } else {
+            if (stamp.size() < v_.size()) stamp.resize(v_.size(), 0);
+            ++merges;
+            for (int i = 0; i < fa.deg; ++i) stamp[(size_t)fa.vtx[i]] = merges;
+            for (int i = 0; i < fb.deg && !shared; ++i) {
+                int q = fb.vtx[i];
+                if (q != x && q != y && stamp[(size_t)q] == merges) shared = true;
+            }
         }
         if (shared) continue;
         Point3 na = faceNormal(*this, fa, scratch), nbn = faceNormal(*this, fb, scratch);

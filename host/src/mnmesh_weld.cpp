@@ -1,8 +1,8 @@
 // MNMesh border welding: flagged border vertices within a distance of each
 // other become one vertex at their mean.
 //
-// Candidates are found through a spatial hash of cells as large as the
-// threshold (never an all-pairs scan). Groups are formed in vertex order;
+// Candidates are found through a spatial hash of cells at least as large as
+// the threshold (never an all-pairs scan). Groups are formed in vertex order;
 // a vertex joins a group only when it lies within the threshold of every
 // member and shares no face with any of them, so no weld ever joins two
 // vertices further apart than the threshold or collapses a face.
@@ -16,6 +16,7 @@ namespace {
 
 inline int64_t cellOf(double x, double cell) {
     double c = std::floor(x / cell);
+    if (std::isnan(c)) c = 0;
     if (c > 4e18) c = 4e18;
     if (c < -4e18) c = -4e18;
     return (int64_t)c;
@@ -68,8 +69,26 @@ bool MNMesh::WeldBorderVerts(float thresh, DWORD flag) {
         return false;
     };
 
-    // Spatial hash: candidates sorted by cell, each cell a range.
-    const double cell = thresh > 0 ? (double)thresh : 1.0;
+    // Spatial hash: candidates sorted by cell, each cell a range. A cell is
+    // at least as large as the threshold, so that the 27 cells around a
+    // candidate hold everything within reach, and at least 2^-20 of the
+    // candidates' extent, so that a tiny threshold cannot crowd them all
+    // into one clamped cell (the grid then spans at most 2^20 cells an axis,
+    // inside the 21 bits a packed coordinate keeps). Larger cells only bring
+    // in more vertices for the distance test, so the welds are the same.
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int v : cands) {
+        const Point3& p = v_[(size_t)v].p;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], (double)p[a]);
+            hi[a] = std::max(hi[a], (double)p[a]);
+        }
+    }
+    double extent = 0;
+    for (int a = 0; a < 3; ++a)
+        if (std::isfinite(hi[a] - lo[a])) extent = std::max(extent, hi[a] - lo[a]);
+    double cell = std::max((double)thresh, std::ldexp(extent, -20));
+    if (!(cell > 0)) cell = 1.0;
     struct Entry { uint64_t key; int v; };
     std::vector<Entry> entries;
     entries.reserve(cands.size());

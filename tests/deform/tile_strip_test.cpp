@@ -258,6 +258,39 @@ TEST(TileStrip, SeamWeldJoinsNeighbouringTilesButNotTheStripStart) {
     EXPECT_EQ(Points(apart.engine.Strip).size(), 24u);
 }
 
+TEST(TileStrip, SeamWeldOfHiddenEdgeTilesMergesIntoBoundedPolygons) {
+    // A tube tile whose edges are all hidden: after the seam weld its sides
+    // are coplanar across every seam. The strip keeps the surface the tiles
+    // make (area, closed seams, flat polygons) in polygons of bounded size.
+    Mesh hidden = TubeTile(1, 2, 2);
+    for (int f = 0; f < hidden.numFaces; ++f) hidden.faces[f].setEdgeVisFlags(0, 0, 0);
+    TileRig rig(hidden, true);
+    rig.engine.Settings.Weld = 1;
+    rig.engine.Settings.WeldTreshold = 1e-3f;
+    rig.engine.BuildTile(299.5f);  // 300 tiles
+    const MNMesh& strip = rig.engine.Strip;
+    EXPECT_EQ(Points(strip).size(), 4u * 301u);
+    EXPECT_NEAR(Area(strip), 300.0 * Area(hidden), 1e-6 * 300.0 * Area(hidden));
+    int border = 0, faces = 0, maxDeg = 0;
+    for (int e = 0; e < strip.nume; ++e)
+        if (!strip.E(e)->GetFlag(MN_DEAD) && strip.E(e)->f2 < 0) ++border;
+    for (int f = 0; f < strip.numf; ++f) {
+        const MNFace* face = strip.F(f);
+        if (face->GetFlag(MN_DEAD)) continue;
+        ++faces;
+        maxDeg = std::max(maxDeg, face->deg);
+        const Point3 a = strip.P(face->vtx[0]);
+        Point3 n;
+        for (int i = 1; i + 1 < face->deg && n.Length() == 0; ++i)
+            n = ((strip.P(face->vtx[i]) - a) ^ (strip.P(face->vtx[i + 1]) - a)).Normalize();
+        for (int i = 0; i < face->deg; ++i) ASSERT_NEAR((strip.P(face->vtx[i]) - a) % n, 0.0f, 1e-4f) << f;
+    }
+    EXPECT_EQ(border, 8);  // the two open ends only
+    EXPECT_LE(maxDeg, 64);
+    EXPECT_GE(faces, 4 * 300 / 31);  // sides merged, though not into four strip-long polygons
+    EXPECT_LT(faces, 4 * 300);
+}
+
 TEST(TileStrip, ViewportPreviewOptimisesTheTile) {
     // A flat 30 x 30 grid of 961 vertices: an optimised tile is a few faces.
     Mesh grid;

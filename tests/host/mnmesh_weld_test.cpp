@@ -196,3 +196,79 @@ TEST(MNMeshWeld, RandomBordersWeldOnlyFlaggedNeighboursWithinTheThreshold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The weld rule worked out by comparing every pair: in vertex order, a
+// flagged border vertex not yet taken gathers the later ones within the
+// threshold of every member that share no face with any member. Answers
+// the survivor of every vertex (itself when it is not welded).
+std::vector<int> ReferenceWeld(const MNMesh& mm, float t, DWORD flag) {
+    std::vector<char> border((size_t)mm.numv, 0);
+    for (int e = 0; e < mm.nume; ++e) {
+        const MNEdge* ed = mm.E(e);
+        if (!ed->GetFlag(MN_DEAD) && ed->f1 >= 0 && ed->f2 < 0) border[(size_t)ed->v1] = border[(size_t)ed->v2] = 1;
+    }
+    auto shareFace = [&](int a, int b) {
+        for (int f = 0; f < mm.numf; ++f)
+            if (mm.F(f)->VertIndex(a) >= 0 && mm.F(f)->VertIndex(b) >= 0) return true;
+        return false;
+    };
+    std::vector<int> to((size_t)mm.numv);
+    for (int i = 0; i < mm.numv; ++i) to[(size_t)i] = i;
+    std::vector<char> taken((size_t)mm.numv, 0);
+    auto cand = [&](int v) { return border[(size_t)v] && mm.V(v)->GetFlag(flag); };
+    for (int a = 0; a < mm.numv; ++a) {
+        if (!cand(a) || taken[(size_t)a]) continue;
+        std::vector<int> members{a};
+        for (int b = a + 1; b < mm.numv; ++b) {
+            if (!cand(b) || taken[(size_t)b]) continue;
+            bool ok = true;
+            for (int m : members) {
+                const double d = Length(mm.P(b) - mm.P(m));
+                ok = ok && d * d <= (double)t * t && !shareFace(b, m);
+            }
+            if (ok) members.push_back(b);
+        }
+        if (members.size() < 2) continue;
+        for (int m : members) {
+            taken[(size_t)m] = 1;
+            to[(size_t)m] = a;
+        }
+    }
+    return to;
+}
+
+}  // namespace
+
+TEST(MNMeshWeld, AnyThresholdWeldsWhatEveryPairComparedWould) {
+    // Sixty quads side by side along X, each seam vertex of the right-hand
+    // tile moved by up to 1e-4 (some exactly coincident): thresholds from
+    // 0 to well beyond the moves, a tiny one included (its cells must not
+    // all collapse into one).
+    MNMesh strip;
+    unsigned seed = 7;
+    auto jitter = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 16) % 5;
+        return r == 0 ? 0.0f : 2e-5f * (float)r;
+    };
+    for (int t = 0; t < 60; ++t) {
+        MNMesh tile(flatGrid(1, 3, 1, 1, false));
+        tile.Translate(Point3((float)t, 0, 0));
+        for (int i = 0; i < tile.numv; ++i)
+            if (t > 0 && tile.P(i).x < (float)t + 0.5f) tile.V(i)->p.x += jitter();
+        strip += tile;
+    }
+    strip.FillInMesh();
+    for (int i = 0; i < strip.numv; ++i) strip.V(i)->SetFlag(MN_SEL, std::fabs(strip.P(i).x - std::round(strip.P(i).x)) < 1e-3f);
+    for (float t : {0.0f, 1e-20f, 1e-6f, 3e-5f, 1e-4f, 0.5f}) {
+        SCOPED_TRACE(t);
+        MNMesh mm = strip;
+        const std::vector<int> want = ReferenceWeld(mm, t, MN_SEL);
+        const bool any = std::count_if(want.begin(), want.end(), [i = 0](int v) mutable { return v != i++; }) > 0;
+        EXPECT_EQ(mm.WeldBorderVerts(t, MN_SEL), any);
+        for (int i = 0; i < mm.numv; ++i) EXPECT_EQ(mm.V(i)->GetFlag(MN_DEAD) != 0, want[(size_t)i] != i) << i;
+        EXPECT_EQ(edgeProblems(mm), "");
+    }
+}
