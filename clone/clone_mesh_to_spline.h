@@ -18,6 +18,13 @@
 
 class QN_SplinePath;
 
+// Fits and aligns a row's source before it is copied (the alignment point
+// onto the origin, the row's linked geometry attached): mesh and pivot in
+// and out, with the engine's transform parameters and a copy of its
+// settings (block, row, time, quality and row table included).
+using QN_PrepareSourceFn = void (*)(Mesh* mesh, const qnTransformParams& params, QN_RowSettings settings,
+                                    Point3* pivot);
+
 // One piece of the usable range between two cut knots.
 struct QN_Segment {
     QN_Knot Start;
@@ -69,13 +76,24 @@ public:
     // inline run). Kept for inspection; nothing in the engine reads it.
     Tab<qnCloneRange> WorkerRanges;
 
+    // The row build's source preparation, run by Build on PreparedMesh;
+    // without one PreparedMesh is the source as the row build handed it in.
+    QN_PrepareSourceFn PrepareSource = nullptr;
+
     explicit QN_CloneMeshToSpline(Mesh* source);
     ~QN_CloneMeshToSpline() override;
     QN_CloneMeshToSpline(const QN_CloneMeshToSpline&) = delete;
     QN_CloneMeshToSpline& operator=(const QN_CloneMeshToSpline&) = delete;
 
-    // ---- planning entry (defined with the planner)
+    // ---- planning
+    // Prepares the source, plans every copy along the path object's work
+    // shape (spline by spline with "ProcessSplinesSeparately"), builds the
+    // path knots for linked rows and makes the copies. repeatX is not read:
+    // "RepeatX" comes from Settings. Without placements WorkMesh is emptied
+    // and no copy is made.
     void Build(QN_SplinePath* path, int repeatX);
+    // One planning pass on CurrentShape; appends to Placements, at most
+    // kMaxClonesPerPass placements.
     void PlaceCopies();
 
     // ---- path range and walking
@@ -116,6 +134,14 @@ public:
     static void FrameFromTangent(Matrix3& m, Point3 tangent, float roll);
 
 private:
+    // The modes of one planning pass over the usable length, the first copy
+    // (or every knot copy) moved on by shift.
+    void PlaceEvenly(float usable, float shift);
+    void PlaceAtKnots(float shift);
+    void PlaceAtSelectedVertices();
+    void PlacePerSegment(float usable, float shift);
+    // A placement at knot k of spline s of CurrentShape at path distance d.
+    QN_Knot KnotPlacement(int s, int k, float d) const;
     // Appends knot to Placements when its walk was found and the pass that
     // began at PassFirst holds fewer than kMaxClonesPerPass placements.
     // Answers whether it was appended.
