@@ -43,7 +43,9 @@ void QN_CloneMeshToSpline::ComputePathRange() {
     for (int s = 0; s < splines; ++s) TotalLength += SplineTotal(shape->GetSpline(s));
     ExtraEnd = 0;
 
-    const float os = Settings.OffsetStart, oe = Settings.OffsetEnd;
+    // A negative offset keeps the path's own end: the range never starts
+    // before the path's start (a walk cannot go back) nor ends after its end.
+    const float os = std::max(Settings.OffsetStart, 0.0f), oe = std::max(Settings.OffsetEnd, 0.0f);
     float usable = TotalLength - (os + oe);
     if (!(usable > 0.0f)) {
         // No usable range: leave none behind either, so that nothing plans

@@ -166,6 +166,19 @@ void QN_CloneMeshToSpline::PlaceCopies() {
 }
 
 void QN_CloneMeshToSpline::PlaceEvenly(float usable, float shift) {
+    // A range that covers a whole closed spline ends where it starts (also
+    // when the range start was moved by an offset that no longer shortens
+    // the range): its end is no place of its own. Otherwise the range ends
+    // at the latest at the end of the shape; a copy never comes round onto
+    // the copies at the start.
+    const float startPos = RangeStart.PathPos;
+    float endPos = startPos + usable;
+    BezierShape* shape = CurrentShape;
+    if (SplineCount(shape) == 1 && shape->GetSpline(0)->Closed() && !(usable < TotalLength))
+        ExtraEnd = 0;
+    else
+        endPos = std::min(endPos, TotalLength);
+
     const int repeat = std::clamp(Settings.RepeatX, 0, kMaxClonesPerPass);
     int limit = repeat;
     if (Settings.Distance != 0.0f)
@@ -186,8 +199,6 @@ void QN_CloneMeshToSpline::PlaceEvenly(float usable, float shift) {
     // Copies at shift, shift + Distance, ... up to the range end. A spacing
     // of 0 gives one copy: the others would stack on it.
     const float distance = Settings.Distance;
-    const float startPos = RangeStart.PathPos;
-    const float endPos = startPos + usable;
     // A step that ends this close past the range end ends on it (rounding
     // of the summed steps).
     const float endTolerance = 1e-5f * usable;

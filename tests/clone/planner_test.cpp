@@ -1,0 +1,553 @@
+// The planner: where Build puts the copies of a row in every mode, spline
+// by spline or on the whole shape, checked against an arc length measured
+// here from the splines' own Bezier control points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "clone_fixture.h"
+#include "deform/spline_path.h"
+#include "object/row_modes.h"
+
+using namespace clonetest;
+
+namespace {
+
+// Arc length of a shape sampled densely from its control points (cubic
+// Bezier per curve segment, straight per line segment), splines in order.
+class ArcTable {
+public:
+    explicit ArcTable(const BezierShape& shape) {
+        for (int s = 0; s < shape.splineCount; ++s) {
+            first_.push_back(points_.size());
+            Spline3D* sp = shape.GetSpline(s);
+            const int n = sp->KnotCount();
+            const int segs = sp->Closed() ? n : n - 1;
+            for (int i = 0; i < segs; ++i) {
+                const int j = (i + 1) % n;
+                const Point3 p0 = sp->GetKnotPoint(i), p3 = sp->GetKnotPoint(j);
+                const bool line = sp->GetLineType(i) == LTYPE_LINE;
+                const Point3 p1 = line ? p0 : sp->GetOutVec(i), p2 = line ? p3 : sp->GetInVec(j);
+                // A spline starts where its first knot is, whatever the
+                // spline before it ended at.
+                for (int k = i == 0 ? 0 : 1; k <= kSteps; ++k) {
+                    const double t = (double)k / kSteps, u = 1.0 - t;
+                    Point3 p = p0 * (float)(u * u * u) + p1 * (float)(3 * u * u * t) + p2 * (float)(3 * u * t * t) +
+                               p3 * (float)(t * t * t);
+                    Push(p, k == 0 ? 0.0 : (double)Dist(p, points_.back()));
+                }
+            }
+        }
+    }
+    double Length() const { return lengths_.empty() ? 0.0 : lengths_.back(); }
+    // The point at path distance d on spline s (the splines meet at equal
+    // distances).
+    Point3 At(double d, int s = 0) const {
+        if (points_.empty()) return Point3();
+        s = std::clamp(s, 0, (int)first_.size() - 1);
+        const auto begin = lengths_.begin() + (long)first_[(size_t)s];
+        const auto end = s + 1 < (int)first_.size() ? lengths_.begin() + (long)first_[(size_t)s + 1] : lengths_.end();
+        auto it = std::lower_bound(begin, end, d);
+        if (it == begin) return points_[(size_t)(begin - lengths_.begin())];
+        if (it == end) return points_[(size_t)(end - lengths_.begin()) - 1];
+        const size_t i = (size_t)(it - lengths_.begin());
+        const double a = lengths_[i - 1], b = lengths_[i];
+        const float f = b > a ? (float)((d - a) / (b - a)) : 0.0f;
+        return points_[i - 1] + (points_[i] - points_[i - 1]) * f;
+    }
+
+private:
+    static constexpr int kSteps = 4000;
+    void Push(const Point3& p, double step) {
+        lengths_.push_back(lengths_.empty() ? 0.0 : lengths_.back() + step);
+        points_.push_back(p);
+    }
+    std::vector<Point3> points_;
+    std::vector<double> lengths_;
+    std::vector<size_t> first_;  // index of every spline's first point
+};
+
+// An engine with its own path object, built the way the row build builds
+// it: settings filled directly, then Build.
+struct Planner {
+    QN_SplinePath path;
+    Mesh source;
+    Tab<Mesh> pieces;
+    std::unique_ptr<QN_CloneMeshToSpline> engine;
+    QN_RowSettings& settings;
+
+    explicit Planner(const BezierShape& shape, Mesh src = AxisMesh())
+        : source(std::move(src)), engine(std::make_unique<QN_CloneMeshToSpline>(&source)),
+          settings(engine->Settings) {
+        path.WorkShape = shape;
+        engine->OutputPieces = &pieces;
+        settings.DistanceFromeCenter = 1;
+        settings.DistributionType = QN_DistributionType::CornerKnots;
+    }
+    void Build() { engine->Build(&path, settings.RepeatX); }
+    const Tab<QN_Knot>& Placements() const { return engine->Placements; }
+    // Path distances in planning order; every placement is checked to lie
+    // on the path at its distance.
+    std::vector<float> Positions(float tol = 2e-3f) const {
+        ArcTable arc(path.WorkShape);
+        std::vector<float> out;
+        for (const QN_Knot& k : engine->Placements) {
+            EXPECT_LT(Dist(k.Knot.Knot(), arc.At(k.PathPos, k.SplineIndex)), tol) << "at " << k.PathPos;
+            out.push_back(k.PathPos);
+        }
+        return out;
+    }
+};
+
+void ExpectPositions(const std::vector<float>& got, const std::vector<float>& want, float tol = 1e-3f) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << i;
+}
+
+// Open corner polyline along X of length 10 in segments of 6, 3 and 1.
+BezierShape OpenTen() { return fixtures::ShapeOf({XLine({0, 6, 9, 10})}); }
+
+// Open smooth S-curve of automatic knots.
+BezierShape SCurve() {
+    return fixtures::ShapeOf({fixtures::Polyline(
+        {Point3(0, 0, 0), Point3(4, 3, 0), Point3(8, 0, 0), Point3(12, 3, 0)}, false, KTYPE_AUTO)});
+}
+
+BezierShape SquareShape() { return fixtures::ShapeOf({Square(10.0f)}); }
+
+// The smallest path distance between two copies on a closed path of the
+// given length.
+float MinLoopGap(std::vector<float> pos, float length) {
+    for (float& p : pos) p = std::fmod(std::fmod(p, length) + length, length);
+    std::sort(pos.begin(), pos.end());
+    float best = pos.empty() ? 0.0f : length - (pos.back() - pos.front());
+    for (size_t i = 1; i < pos.size(); ++i) best = std::min(best, pos[i] - pos[i - 1]);
+    return best;
+}
+
+// ------------------------------------------------------------------ evenly
+
+struct EvenCase {
+    const char* name;
+    int filling;
+    float distance;
+    int repeat;
+    float offsetX;
+    int fromCentre;
+    float fitted;
+    std::vector<float> want;
+};
+
+TEST(PlannerEven, CopiesAlongTheRangeByDistanceOrCount) {
+    const std::vector<EvenCase> cases = {
+        {"spacing 3", QN_Filling::ByDistance, 3, 0, 0, 1, 0, {0, 3, 6, 9}},
+        {"gap 3 plus fitted length 1", QN_Filling::ByDistance, 3, 0, 0, 0, 1, {0, 4, 8}},
+        {"5 spread", QN_Filling::ByRepeat, 0, 5, 0, 1, 0, {0, 2.4994f, 4.9988f, 7.4982f, 9.9976f}},
+        {"1 spread at the shift", QN_Filling::ByRepeat, 0, 1, 2, 1, 0, {2}},
+        {"0 spread", QN_Filling::ByRepeat, 0, 0, 0, 1, 0, {}},
+        {"count below the spacing limit", QN_Filling::None, 3, 2, 0, 1, 0, {0, 3}},
+        {"spacing 0 makes one copy", QN_Filling::ByDistance, 0, 5, 0, 1, 0, {0}},
+        // A shift past the range comes round; the copies that do not fit
+        // before the end continue the grid before the first copy.
+        {"shift 23", QN_Filling::ByDistance, 3, 0, 23, 1, 0, {3, 6, 9, 0}},
+        {"shift -2", QN_Filling::ByDistance, 3, 0, -2, 1, 0, {8, 2, 5}},
+        {"negative spacing", QN_Filling::ByDistance, -3, 4, 0, 1, 0, {}},
+    };
+    for (const EvenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planner p(OpenTen());
+        p.settings.Distribution = QN_Distribution::Even;
+        p.settings.Filling = c.filling;
+        p.settings.Distance = c.distance;
+        p.settings.RepeatX = c.repeat;
+        p.settings.Offset.x = c.offsetX;
+        p.settings.DistanceFromeCenter = c.fromCentre;
+        p.settings.FittedLength = c.fitted;
+        p.Build();
+        ExpectPositions(p.Positions(), c.want);
+        EXPECT_EQ(p.pieces.Count(), (int)c.want.size());
+        if (c.want.empty()) {
+            EXPECT_EQ(p.engine->WorkMesh.getNumVerts(), 0);
+            EXPECT_EQ(p.engine->PathKnots.Count(), 0);
+        }
+    }
+}
+
+TEST(PlannerEven, ArcLengthSpacingOnACurve) {
+    const BezierShape shape = SCurve();
+    const double length = ArcTable(shape).Length();
+    {
+        Planner p(shape);
+        p.settings.Distribution = QN_Distribution::Even;
+        p.settings.Filling = QN_Filling::ByDistance;
+        p.settings.Distance = 2.5f;
+        p.Build();
+        std::vector<float> want;
+        for (int k = 0; k <= (int)(length / 2.5); ++k) want.push_back(2.5f * (float)k);
+        ExpectPositions(p.Positions(), want);
+    }
+    {
+        // Four spread copies: the last sits just inside the end.
+        Planner p(shape);
+        p.settings.Distribution = QN_Distribution::Even;
+        p.settings.Filling = QN_Filling::ByRepeat;
+        p.settings.RepeatX = 4;
+        p.Build();
+        const float d = (float)(length / 3 - 0.003 / 4);
+        ExpectPositions(p.Positions(), {0, d, 2 * d, 3 * d}, 2e-3f);
+    }
+}
+
+TEST(PlannerEven, EndOffsetPutsTheLastSpreadCopyOnTheRangeEnd) {
+    Planner p(OpenTen());
+    p.settings.Distribution = QN_Distribution::Even;
+    p.settings.Filling = QN_Filling::ByRepeat;
+    p.settings.RepeatX = 5;
+    p.settings.CutType = QN_CutType::Trimmed;
+    p.settings.OffsetStart = 0.5f;
+    p.settings.OffsetEnd = 1.0f;
+    p.Build();
+    const float d = (float)(8.5 / 4 - 0.003 / 5);
+    ExpectPositions(p.Positions(), {0.5f, 0.5f + d, 0.5f + 2 * d, 0.5f + 3 * d, 9.0f});
+    EXPECT_EQ(p.pieces.Count(), 5);
+}
+
+TEST(PlannerEven, ClosedLoopContinuesAcrossTheSeamWithoutStacking) {
+    const BezierShape shape = fixtures::ShapeOf({fixtures::Circle(10.0f)});
+    const float length = shape.GetSpline(0)->SplineLength();
+    Planner p(shape);
+    p.settings.Distribution = QN_Distribution::Even;
+    p.settings.Filling = QN_Filling::ByDistance;
+    p.settings.Distance = 10;
+    p.settings.Offset.x = 15;
+    p.Build();
+    const std::vector<float> got = p.Positions();
+    ExpectPositions(got, {15, 25, 35, 45, 55, 65 - length});
+    EXPECT_NEAR(MinLoopGap(got, length), 10.0f, 1e-3f);
+}
+
+// Model version 16 on a closed path: the offsets no longer shorten the
+// range, which still starts at "OffsetStart"; the range is the whole loop,
+// so no copy lands on the first one.
+TEST(PlannerEven, ClosedPathOffsetsByModelVersion) {
+    struct Case {
+        int version, filling;
+        std::vector<float> want;
+    };
+    const float d16 = 10 - 0.003f / 4;
+    const std::vector<Case> cases = {
+        {15, QN_Filling::ByDistance, {2, 7, 12, 17, 22, 27, 32, 37}},
+        {16, QN_Filling::ByDistance, {2, 7, 12, 17, 22, 27, 32, 37}},
+        {15, QN_Filling::ByRepeat, {2, 2 + 35.0f / 3, 2 + 70.0f / 3, 37}},
+        {16, QN_Filling::ByRepeat, {2, 2 + d16, 2 + 2 * d16, 2 + 3 * d16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 10 + c.filling);
+        Planner p(SquareShape());
+        p.settings.ModelVersion = c.version;
+        p.settings.Distribution = QN_Distribution::Even;
+        p.settings.Filling = c.filling;
+        p.settings.Distance = 5;
+        p.settings.RepeatX = 4;
+        p.settings.CutType = QN_CutType::Trimmed;
+        p.settings.OffsetStart = 2;
+        p.settings.OffsetEnd = 3;
+        p.Build();
+        const std::vector<float> got = p.Positions();
+        ExpectPositions(got, c.want, 2e-3f);
+        EXPECT_GT(MinLoopGap(got, 40), 4.9f);
+    }
+}
+
+TEST(PlannerEven, TinySpacingStopsAtThePassLimit) {
+    Planner p(OpenTen(), Mesh());
+    p.settings.Distribution = QN_Distribution::Even;
+    p.settings.Filling = QN_Filling::ByDistance;
+    p.settings.Distance = 1e-7f;
+    p.Build();
+    EXPECT_EQ(p.Placements().Count(), kMaxClonesPerPass);
+}
+
+// ------------------------------------------------------------------ at knots
+
+struct KnotCase {
+    const char* name;
+    BezierShape shape;
+    int type;
+    int filling;
+    int repeat;
+    float offsetX;
+    std::vector<float> want;  // path distances; the lengths come from the arc table
+};
+
+TEST(PlannerKnots, CopiesAtTheCutKnots) {
+    const BezierShape circle = fixtures::ShapeOf({fixtures::Circle(10.0f)});
+    const float q = (float)ArcTable(circle).Length() / 4;
+    const BezierShape five = fixtures::ShapeOf(
+        {fixtures::Polyline({Point3(0, 0, 0), Point3(3, 0, 0), Point3(3, 3, 0), Point3(6, 3, 0), Point3(6, 6, 0)})});
+    // A one-knot spline first: it has no segment and takes no copy.
+    const BezierShape withSingle = fixtures::ShapeOf({fixtures::SingleKnot(), XLine({0, 5, 10})});
+    const std::vector<KnotCase> cases = {
+        {"square corners", SquareShape(), QN_DistributionType::CornerKnots, QN_Filling::ByDistance, 0, 0, {0, 10, 20, 30}},
+        {"moved on by the shift", SquareShape(), QN_DistributionType::CornerKnots, QN_Filling::ByDistance, 0, 2,
+         {2, 12, 22, 32}},
+        {"all knots of a circle", circle, QN_DistributionType::AllKnots, QN_Filling::ByDistance, 0, 0,
+         {0, q, 2 * q, 3 * q}},
+        {"count 2 of 5 knots", five, QN_DistributionType::AllKnots, QN_Filling::ByRepeat, 2, 0, {0, 3}},
+        {"linked row without knots", SquareShape(), QN_DistributionType::LinkedRow, QN_Filling::ByDistance, 0, 0, {}},
+        {"no type", SquareShape(), QN_DistributionType::None, QN_Filling::ByDistance, 0, 0, {}},
+        {"after a one-knot spline", withSingle, QN_DistributionType::AllKnots, QN_Filling::ByDistance, 0, 0,
+         {0, 5, 10}},
+    };
+    for (const KnotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planner p(c.shape);
+        p.settings.Distribution = QN_Distribution::AtKnots;
+        p.settings.DistributionType = c.type;
+        p.settings.Filling = c.filling;
+        p.settings.RepeatX = c.repeat;
+        p.settings.Offset.x = c.offsetX;
+        p.Build();
+        ExpectPositions(p.Positions(), c.want);
+        EXPECT_EQ(p.pieces.Count(), (int)c.want.size());
+    }
+}
+
+TEST(PlannerKnots, SelectedVerticesOnEverySpline) {
+    BezierShape shape = fixtures::TwoSplineShape();  // open L of 20, then a 10 x 20 rectangle
+    Tab<BitArray> sel;
+    for (int s = 0; s < 2; ++s) {
+        BitArray b;
+        b.SetSize(3 * shape.GetSpline(s)->KnotCount());
+        sel.AppendCopy(b);
+    }
+    sel[0].Set(3 * 1 + 1);
+    sel[0].Set(3 * 2 + 1);
+    sel[1].Set(3 * 2 + 1);
+    Planner p(shape);
+    p.settings.Distribution = 7;  // a value set by script: the selected vertices
+    p.settings.SelSetSelections = &sel;
+    p.Build();
+    ExpectPositions(p.Positions(), {10, 20, 50});
+    EXPECT_EQ(p.Placements()[2].SplineIndex, 1);
+    EXPECT_NEAR(p.Placements()[2].SplinePos, 30.0f, 1e-3f);
+}
+
+// ------------------------------------------------------------------ spline by spline
+
+BezierShape TwoOpenLines() {
+    return fixtures::ShapeOf(
+        {XLine({0, 10}), fixtures::Polyline({Point3(0, 5, 0), Point3(6, 5, 0)})});
+}
+
+TEST(PlannerPerSpline, EachSplineAloneWithWholePathPositions) {
+    const BezierShape shape = TwoOpenLines();
+    Tab<BitArray> sel;
+    sel.SetCount(2);
+    Planner p(shape);
+    p.settings.ProcessSplinesSeparately = 1;
+    p.settings.Distribution = QN_Distribution::AtKnots;
+    p.settings.DistributionType = QN_DistributionType::AllKnots;
+    p.settings.SelSetSelections = &sel;
+    p.Build();
+    ExpectPositions(p.Positions(), {0, 10, 10, 16});
+    const Tab<QN_Knot>& k = p.Placements();
+    const int splineOf[4] = {0, 0, 1, 1};
+    const float splinePos[4] = {0, 10, 0, 6};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(k[i].SplineIndex, splineOf[i]) << i;
+        EXPECT_NEAR(k[i].SplinePos, splinePos[i], 1e-4f) << i;
+    }
+    EXPECT_EQ(p.pieces.Count(), 4);
+    // The row's own tables are back in the settings, untouched.
+    EXPECT_EQ(p.settings.SelSetSelections, &sel);
+    EXPECT_EQ(sel.Count(), 2);
+    EXPECT_EQ(p.engine->CurrentShape, &p.path.WorkShape);
+    EXPECT_NEAR(p.engine->TotalLength, 16.0f, 1e-4f);
+}
+
+TEST(PlannerPerSpline, GivenKnotsArePlacedOnceOnTheWholePath) {
+    const BezierShape shape = TwoOpenLines();
+    Planner linked(shape);
+    linked.settings.Distribution = QN_Distribution::AtKnots;
+    linked.settings.DistributionType = QN_DistributionType::AllKnots;
+    linked.Build();
+    Tab<QN_Knot> given = linked.Placements();  // 0 and 10 on spline 0, 10 and 16 on spline 1
+    ASSERT_EQ(given.Count(), 4);
+
+    Planner p(shape);
+    p.settings.ProcessSplinesSeparately = 1;
+    p.settings.Distribution = QN_Distribution::AtKnots;
+    p.settings.DistributionType = QN_DistributionType::LinkedRow;
+    p.settings.GivenKnots = &given;
+    p.Build();
+    ASSERT_EQ(p.Placements().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.Placements()[i].SplineIndex, given[i].SplineIndex) << i;
+        EXPECT_EQ(p.Placements()[i].PathPos, given[i].PathPos) << i;
+    }
+    EXPECT_EQ(p.pieces.Count(), 4);
+}
+
+// Every spline gets the row's "RepeatX", not a count grown by the copies of
+// the splines before it, and no pass goes past its limit.
+TEST(PlannerPerSpline, RepeatDoesNotGrowFromSplineToSpline) {
+    const BezierShape shape = fixtures::ShapeOf({XLine({0, 10}), XLine({20, 30}), XLine({40, 50})});
+    struct Case {
+        int distribution, repeat;
+    };
+    for (const Case c : {Case{QN_Distribution::Even, 5}, Case{QN_Distribution::PerSegment, 5},
+                         Case{QN_Distribution::Even, kMaxClonesPerPass}}) {
+        SCOPED_TRACE(c.distribution * 100000 + c.repeat);
+        auto set = [&](QN_RowSettings& st) {
+            st.Distribution = c.distribution;
+            st.Filling = QN_Filling::ByRepeat;
+            st.RepeatX = c.repeat;
+        };
+        Planner p(shape, Mesh());
+        set(p.settings);
+        p.settings.ProcessSplinesSeparately = 1;
+        p.Build();
+        int perSpline[3] = {0, 0, 0};
+        for (const QN_Knot& k : p.Placements()) ++perSpline[std::clamp(k.SplineIndex, 0, 2)];
+        // One spline planned alone gives the count of each.
+        Planner alone(fixtures::ShapeOf({XLine({0, 10})}), Mesh());
+        set(alone.settings);
+        alone.Build();
+        for (int s = 0; s < 3; ++s) EXPECT_EQ(perSpline[s], alone.Placements().Count()) << s;
+        EXPECT_LE(alone.Placements().Count(), kMaxClonesPerPass);
+        EXPECT_EQ(alone.Placements().Count(), c.repeat);
+    }
+}
+
+// A selection table without an entry for a spline selects nothing on it
+// (not the first spline's selection).
+TEST(PlannerPerSpline, MissingSelectionEntrySelectsNothing) {
+    Tab<BitArray> sel;
+    BitArray b;
+    b.SetSize(6);
+    b.Set(1);  // knot 0 of spline 0
+    sel.AppendCopy(b);
+    Planner p(TwoOpenLines());
+    p.settings.ProcessSplinesSeparately = 1;
+    p.settings.Distribution = QN_Distribution::AtKnots;
+    p.settings.DistributionType = QN_DistributionType::NamedSelection;
+    p.settings.SelSetSelections = &sel;
+    p.Build();
+    ASSERT_EQ(p.Placements().Count(), 1);
+    EXPECT_EQ(p.Placements()[0].SplineIndex, 0);
+}
+
+// ------------------------------------------------------------------ offsets
+
+// A negative "OffsetStart" or "OffsetEnd" keeps the path's end: the same
+// copies as with 0, never none.
+TEST(PlannerOffsets, NegativeOffsetsKeepTheRange) {
+    struct Mode {
+        const char* name;
+        BezierShape shape;
+        int distribution, filling;
+        float distance;
+        int want;
+    };
+    const std::vector<Mode> modes = {
+        {"per segment, closed", SquareShape(), QN_Distribution::PerSegment, QN_Filling::ByDistance, 2.5f, 16},
+        {"per segment, open", OpenTen(), QN_Distribution::PerSegment, QN_Filling::ByDistance, 1.0f, 0},
+        {"evenly, open", OpenTen(), QN_Distribution::Even, QN_Filling::ByDistance, 2.0f, 6},
+        {"at knots, closed", SquareShape(), QN_Distribution::AtKnots, QN_Filling::ByDistance, 0.0f, 4},
+    };
+    const float offsets[][2] = {{0, 0}, {-3, 0}, {-100, 0}, {0, -2}, {-1, -1}};
+    for (const Mode& m : modes) {
+        std::vector<float> reference;
+        for (const auto& o : offsets) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(o[0]) + " " + std::to_string(o[1]));
+            Planner p(m.shape);
+            p.settings.Distribution = m.distribution;
+            p.settings.Filling = m.filling;
+            p.settings.Distance = m.distance;
+            p.settings.CutType = QN_CutType::Trimmed;
+            p.settings.OffsetStart = o[0];
+            p.settings.OffsetEnd = o[1];
+            p.Build();
+            const std::vector<float> got = p.Positions();
+            if (m.want > 0) {
+                EXPECT_EQ((int)got.size(), m.want);
+            }
+            EXPECT_FALSE(got.empty());
+            EXPECT_EQ(p.pieces.Count(), (int)got.size());
+            if (reference.empty())
+                reference = got;
+            else
+                ExpectPositions(got, reference);
+        }
+    }
+}
+
+TEST(PlannerOffsets, NegativeStartOffsetLeavesTheRangeStartAtThePathStart) {
+    Rig rig(SquareShape());
+    rig->Settings.CutType = QN_CutType::Trimmed;
+    rig->Settings.OffsetStart = -3;
+    rig->ComputePathRange();
+    EXPECT_TRUE(rig->RangeStart.Found);
+    EXPECT_EQ(rig->RangeStart.PathPos, 0.0f);
+    EXPECT_NEAR(rig->RangeEnd.PathPos, 40.0f, 1e-4f);
+    rig->BuildSegments(0.0f);
+    EXPECT_EQ(rig->Segments.Count(), 4);
+}
+
+// ------------------------------------------------------------------ build
+
+TEST(PlannerBuild, PathKnotsOnlyWithPlacementsAndTheSameResultTwice) {
+    auto run = [](int repeat) {
+        auto p = std::make_unique<Planner>(SquareShape());
+        p->settings.Distribution = QN_Distribution::Even;
+        p->settings.Filling = QN_Filling::ByRepeat;
+        p->settings.RepeatX = repeat;
+        p->settings.Offset.z = 2;
+        p->Build();
+        return p;
+    };
+    auto none = run(0);
+    EXPECT_EQ(none->engine->PathKnots.Count(), 0);
+    EXPECT_EQ(none->pieces.Count(), 0);
+
+    auto a = run(7), b = run(7);
+    EXPECT_GT(a->engine->PathKnots.Count(), 0);
+    ASSERT_EQ(a->pieces.Count(), 7);
+    ASSERT_EQ(b->pieces.Count(), 7);
+    EXPECT_EQ(a->engine->WorkMesh.getNumVerts(), 0);
+    for (int i = 0; i < 7; ++i) {
+        const QN_Knot& k = a->Placements()[i];
+        EXPECT_TRUE(k.Selected);
+        // The copy's pivot (vertex 0) sits on the path, raised by "OffsetZ".
+        EXPECT_LT(Dist(a->pieces[i].verts[0], k.Knot.Knot() + Point3(0, 0, 2)), 1e-4f);
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(a->pieces[i].verts[v], b->pieces[i].verts[v]) << i << " " << v;
+    }
+}
+
+TEST(PlannerBuild, PerSegmentSpacingBudgetIsBounded) {
+    Planner p(OpenTen(), Mesh());
+    p.settings.Distribution = QN_Distribution::PerSegment;
+    p.settings.Filling = QN_Filling::ByDistance;
+    p.settings.Distance = 1e-7f;
+    p.Build();
+    EXPECT_GT(p.Placements().Count(), 0);
+    EXPECT_LE(p.Placements().Count(), kMaxClonesPerPass);
+}
+
+TEST(PlannerBuild, NoPathPlacesNothing) {
+    Mesh src = AxisMesh();
+    Tab<Mesh> pieces;
+    QN_CloneMeshToSpline engine(&src);
+    engine.OutputPieces = &pieces;
+    engine.Settings.Distribution = QN_Distribution::Even;
+    engine.Build(nullptr, 0);
+    EXPECT_EQ(engine.Placements.Count(), 0);
+    EXPECT_EQ(pieces.Count(), 0);
+    EXPECT_EQ(engine.WorkMesh.getNumVerts(), 0);
+}
+
+}  // namespace
