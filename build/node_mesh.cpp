@@ -96,7 +96,7 @@ Mesh* GetNodeMesh(INode* node, TimeValue t, int& needDelete, const QN_RowSetting
 
     if (fullQuality) return current;
     switch (settings.Preview) {
-        case qn_preview_basic: {
+        case QN_Preview::BasicCopy: {
             Mesh* basic = new Mesh;
             basic->CopyBasics(*current);
             ReleaseNodeMesh(current, needDelete);
@@ -105,7 +105,7 @@ Mesh* GetNodeMesh(INode* node, TimeValue t, int& needDelete, const QN_RowSetting
             current = basic;
             break;
         }
-        case qn_preview_box: {
+        case QN_Preview::BoxProxy: {
             Mesh* box = new Mesh;
             // A source without vertices has no extents: its proxy is empty
             // rather than an inverted box of the empty bounds.
@@ -123,7 +123,7 @@ Mesh* GetNodeMesh(INode* node, TimeValue t, int& needDelete, const QN_RowSetting
             current = box;
             break;
         }
-        case qn_preview_empty:
+        case QN_Preview::Empty:
             ReleaseNodeMesh(current, needDelete);
             current = new Mesh;
             break;

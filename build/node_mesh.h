@@ -7,17 +7,10 @@
 #include "maxtypes.h"
 #include "mesh.h"
 #include "object.h"
+#include "object/row_modes.h"
 #include "object/row_settings.h"
 
 class INode;
-
-// Values of "Preview".
-enum QN_PreviewMode : int {
-    qn_preview_full = 0,   // the source mesh
-    qn_preview_basic = 1,  // vertices, faces and texture coordinates only, optimised
-    qn_preview_box = 2,    // a box of the source's extents
-    qn_preview_empty = 3,  // nothing
-};
 
 // The view a render mesh is asked for with: identity world-to-view, 640 x
 // 480, projection type 1 for a full-quality request and -1 otherwise.

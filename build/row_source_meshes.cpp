@@ -12,9 +12,9 @@ void SelectRowActiveMesh(Tab<QN_ObjROW>* rows, int row, const QN_RowSettings& se
         return;
     }
     switch (settings.Preview) {
-        case qn_preview_basic: r.ActiveMesh = r.BasicMesh; break;
-        case qn_preview_box: r.ActiveMesh = r.BoxProxyMesh; break;
-        case qn_preview_empty: r.ActiveMesh = r.EmptyMesh; break;
+        case QN_Preview::BasicCopy: r.ActiveMesh = r.BasicMesh; break;
+        case QN_Preview::BoxProxy: r.ActiveMesh = r.BoxProxyMesh; break;
+        case QN_Preview::Empty: r.ActiveMesh = r.EmptyMesh; break;
         // "Preview" 0, and any value a script may set that names no
         // substitute: the full mesh.
         default: r.ActiveMesh = r.FullMesh; break;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "euler.h"
+#include "object/row_modes.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct GridCell {
     GridSide across;
     GridSide z;
 };
-constexpr GridCell kBoxGrid[9] = {
+constexpr GridCell kBoxGrid[QN_PivotAlign::kCount] = {
     {GridSide::Low, GridSide::High},    {GridSide::Centre, GridSide::High}, {GridSide::High, GridSide::High},
     {GridSide::Low, GridSide::Centre},  {GridSide::Centre, GridSide::Centre}, {GridSide::High, GridSide::Centre},
     {GridSide::Low, GridSide::Low},     {GridSide::Centre, GridSide::Low},  {GridSide::High, GridSide::Low},
@@ -67,7 +68,7 @@ struct GeometryCell {
     GeoResult tallResult, flatResult;
 };
 // Indices 0..8 (4, the centre, has its own rule).
-constexpr GeometryCell kGeometryGrid[9] = {
+constexpr GeometryCell kGeometryGrid[QN_PivotAlign::kCount] = {
     {GridSide::High, GridSide::Low, true, false, GeoResult::Maximum, GeoResult::Minimum},
     {GridSide::Centre, GridSide::High, true, true, GeoResult::Middle, GeoResult::Middle},
     {GridSide::Low, GridSide::Low, true, false, GeoResult::Minimum, GeoResult::Minimum},
@@ -121,7 +122,7 @@ void GetAlignPointFromBox(Mesh* mesh, Point3& point, const QN_RowSettings& setti
     const Box3 box = mesh->getBoundingBox();
     point = box.Center();
     const int index = settings.PivotAlign;
-    if (index < 0 || index > 8) return;
+    if (index < 0 || index >= QN_PivotAlign::kCount) return;
     const int A = AcrossAxis(gridMode);
     const GridBounds b = Bounds(box, exchanged);
     point[A] = Pick(kBoxGrid[index].across, b.L[A], point[A], b.H[A]);
@@ -139,11 +140,11 @@ void GetAlignPointFromGeometry(Mesh* mesh, const QN_RowSettings& settings, Point
     const Box3 box = mesh->getBoundingBox();
     const int A = AcrossAxis(gridMode);
     const int index = settings.PivotAlign;
-    if (index == 4) {
+    if (index == QN_PivotAlign::Centre) {
         point = GeometryCentre(*mesh, box, A);
         return;
     }
-    if (index < 0 || index > 8) {
+    if (index < 0 || index >= QN_PivotAlign::kCount) {
         point = box.Center();
         return;
     }
@@ -166,11 +167,12 @@ void GetAlignPointFromGeometry(Mesh* mesh, const QN_RowSettings& settings, Point
 
 void MirrorAlignIndex(const qnTransformParams& params, QN_RowSettings& settings) {
     int& index = settings.PivotAlign;
-    if (index < 0 || index > 8) return;
-    int row = index / 3, column = index % 3;
-    if (params.MirrorSign.z < 0.0f) row = 2 - row;
-    if (params.MirrorSign.x < 0.0f) column = 2 - column;
-    index = row * 3 + column;
+    if (index < 0 || index >= QN_PivotAlign::kCount) return;
+    constexpr int last = QN_PivotAlign::kColumns - 1;
+    int row = index / QN_PivotAlign::kColumns, column = index % QN_PivotAlign::kColumns;
+    if (params.MirrorSign.z < 0.0f) row = last - row;
+    if (params.MirrorSign.x < 0.0f) column = last - column;
+    index = row * QN_PivotAlign::kColumns + column;
 }
 
 void RotateMeshByParams(Mesh* mesh, const qnTransformParams& params) {

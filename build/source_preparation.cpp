@@ -15,9 +15,6 @@
 
 namespace {
 
-// "Distribution" and "DistributionType" of a row linked by geometry.
-constexpr int kDistributionAtKnots = 2;
-constexpr int kTypeLinkedRow = 4;
 // Model versions below this fit a locally rotated source the old way.
 constexpr int kFirstCornerStartModel = 16;
 
@@ -59,8 +56,8 @@ void CollectLinkedChildren(IParamBlock2* pb, int row, TimeValue t, Tab<int>& out
         if (i == row) continue;
         int distribution = 0, type = 0;
         INode* link = nullptr;
-        if (!Read(pb, pb_Distribution, t, distribution, i) || distribution != kDistributionAtKnots) continue;
-        if (!Read(pb, pb_DistributionType, t, type, i) || type != kTypeLinkedRow) continue;
+        if (!Read(pb, pb_Distribution, t, distribution, i) || distribution != QN_Distribution::AtKnots) continue;
+        if (!Read(pb, pb_DistributionType, t, type, i) || type != QN_DistributionType::LinkedRow) continue;
         if (!Read(pb, pb_DistributionGeometry, t, link, i) || link != node) continue;
         out.AppendCopy(i);
     }
@@ -89,7 +86,7 @@ void AlignSourceMesh(Mesh& mesh, const qnTransformParams& params, IParamBlock2* 
     int modelVersion = -1;
     if (pb) Read(pb, pb_ModelVersion, 0, modelVersion, 0);
     const bool legacy = modelVersion < kFirstCornerStartModel && !isChild && params.UseLocalRotation &&
-                        settings.UseGeometryLinkPivot == QN_ALIGN_BY_BOX;
+                        settings.UseGeometryLinkPivot == QN_GeometryLinkPivot::BoxGrid;
 
     // In the locally rotated frame the grid is taken on the rotated mesh.
     // The pivot turns with it, so that aligning by the pivot still puts the
@@ -107,10 +104,10 @@ void AlignSourceMesh(Mesh& mesh, const qnTransformParams& params, IParamBlock2* 
     if (isChild) MirrorAlignIndex(params, settings);
 
     switch (settings.UseGeometryLinkPivot) {
-        case QN_ALIGN_BY_PIVOT:
+        case QN_GeometryLinkPivot::Point:
             P = framePivot;
             break;
-        case QN_ALIGN_BY_BOX:
+        case QN_GeometryLinkPivot::BoxGrid:
             if (legacy) {
                 // Older scenes: fit about the box centre first, then move
                 // the mesh by its grid point.
@@ -122,7 +119,7 @@ void AlignSourceMesh(Mesh& mesh, const qnTransformParams& params, IParamBlock2* 
             }
             GetAlignPointFromBox(&mesh, P, settings, isChild ? QN_GRID_ACROSS_X : QN_GRID_ACROSS_Y, true);
             break;
-        case QN_ALIGN_BY_GEOMETRY:
+        case QN_GeometryLinkPivot::GeometryGrid:
             GetAlignPointFromGeometry(&mesh, settings, P, QN_GRID_ACROSS_X, true, tall);
             break;
         default:
@@ -142,13 +139,13 @@ void AlignSourceMesh(Mesh& mesh, const qnTransformParams& params, IParamBlock2* 
 void GetChildOffset(Mesh& parentMesh, const QN_RowSettings& childSettings, const Point3& parentPivot,
                     const Point3& childPivot, Point3& offset) {
     switch (childSettings.UseGeometryLinkPivot) {
-        case QN_ALIGN_BY_PIVOT:
+        case QN_GeometryLinkPivot::Point:
             offset = parentPivot + childPivot;
             break;
-        case QN_ALIGN_BY_BOX:
+        case QN_GeometryLinkPivot::BoxGrid:
             GetAlignPointFromBox(&parentMesh, offset, childSettings, QN_GRID_ACROSS_X, false);
             break;
-        case QN_ALIGN_BY_GEOMETRY: {
+        case QN_GeometryLinkPivot::GeometryGrid: {
             const Point3 size = MeshBoxSize(parentMesh);
             GetAlignPointFromGeometry(&parentMesh, childSettings, offset, QN_GRID_ACROSS_X, false, size.z > size.x);
             break;
@@ -185,7 +182,7 @@ void AssembleLinkedGeometry(Mesh& parentMesh, const qnTransformParams& parentPar
         // The fetch gives the child's pivot at t; its mesh is not used (the
         // preview is irrelevant to the pivot).
         QN_RowSettings fetch = childSettings;
-        fetch.Preview = 0;
+        fetch.Preview = QN_Preview::Full;
         Point3 childPivot(0.0f, 0.0f, 0.0f);
         int needDelete = 0;
         Mesh* fetched = GetNodeMesh(node, t, needDelete, fetch, fullQuality, &childPivot, nullptr);

@@ -11,12 +11,8 @@
 #include "iparamb2.h"
 #include "mesh.h"
 #include "tab.h"
+#include "object/row_modes.h"
 #include "object/row_records.h"
-
-// Values of "UseGeometryLinkPivot": what a source is aligned by.
-inline constexpr int QN_ALIGN_BY_PIVOT = 0;     // the node's pivot
-inline constexpr int QN_ALIGN_BY_BOX = 1;       // the box grid of "PivotAlign"
-inline constexpr int QN_ALIGN_BY_GEOMETRY = 2;  // the grid snapped to the geometry
 
 // Appends, in row order, every other row that is a linked child of row
 // `row` at t. A row without a source node has no children.

@@ -51,7 +51,7 @@ Mesh* AdoptMesh(Mesh* fetched, int needDelete) {
 void QuarnelMoldingObject::CollectSourceRow(int row, TimeValue t, bool skipEvaluation, bool fullQuality) {
     if (row < 0 || row >= RowTable.Count()) return;
     if (!skipEvaluation) EvaluateParameters(t, row);
-    else Settings.Preview = qn_preview_full;
+    else Settings.Preview = QN_Preview::Full;
 
     QN_ObjROW& r = RowTable[row];
     r.Node = NodeListEntry(ParamBlock, row, t);
@@ -72,15 +72,15 @@ void QuarnelMoldingObject::CollectSourceRow(int row, TimeValue t, bool skipEvalu
     // and the box proxy made from it, outside full quality.
     const int preview = Settings.Preview;
     QN_RowSettings fetch = Settings;
-    fetch.Preview = qn_preview_full;
+    fetch.Preview = QN_Preview::Full;
     int fullDelete = 0, basicDelete = 0, boxDelete = 0;
     Mesh* full = GetNodeMesh(r.Node, t, fullDelete, fetch, fullQuality, &r.SourcePivot, nullptr);
     Mesh* basic = nullptr;
     Mesh* box = nullptr;
     if (full) {
-        fetch.Preview = qn_preview_basic;
+        fetch.Preview = QN_Preview::BasicCopy;
         basic = GetNodeMesh(r.Node, t, basicDelete, fetch, false, nullptr, full);
-        fetch.Preview = qn_preview_box;
+        fetch.Preview = QN_Preview::BoxProxy;
         box = GetNodeMesh(r.Node, t, boxDelete, fetch, false, nullptr, full);
     }
     Settings.Preview = preview;
@@ -109,7 +109,7 @@ void QuarnelMoldingObject::UpdateObjectSize(int row, TimeValue t, bool) {
     EvaluateParameters(t, row);
     if (!Settings.Evaluated) return;
     QN_RowSettings fetch = Settings;
-    fetch.Preview = qn_preview_full;
+    fetch.Preview = QN_Preview::Full;
     int needDelete = 0;
     Mesh* mesh = GetNodeMesh(RowTable[row].Node, t, needDelete, fetch, false, nullptr, nullptr);
     if (!mesh) return;
@@ -143,7 +143,7 @@ float QuarnelMoldingObject::MeasureRowGeometry(int row, bool zeroRotation) {
     INode* node = NodeListEntry(ParamBlock, row, 0);
     if (!inode_is_valid(node)) return -1.0f;
     QN_RowSettings fetch;
-    fetch.Preview = qn_preview_full;
+    fetch.Preview = QN_Preview::Full;
     int needDelete = 0;
     Mesh* mesh = GetNodeMesh(node, 0, needDelete, fetch, false, nullptr, nullptr);
     if (!mesh) return -1.0f;

@@ -51,7 +51,7 @@ TEST(BoxProxy, SourceOffTheOriginGivesACentredBoxStandingOnZeroWithSideMaterials
     qnhost::Session session;
     INode* node = MeshNode(session, qntest::MakeBox(Point3(3, 4, 5), Point3(13, 24, 35)));
     Fetched f;
-    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(qn_preview_box), false, nullptr, nullptr);
+    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(QN_Preview::BoxProxy), false, nullptr, nullptr);
     ASSERT_TRUE(f.mesh);
     EXPECT_EQ(f.needDelete, 1);
     Mesh& m = *f.mesh;
@@ -93,7 +93,7 @@ TEST(BoxProxy, FlatSourceGivesAFlatBoxWithFiniteMapping) {
     qnhost::Session session;
     INode* node = MeshNode(session, qntest::MakeBox(Point3(0, 0, 2), Point3(10, 20, 2)));
     Fetched f;
-    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(qn_preview_box), false, nullptr, nullptr);
+    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(QN_Preview::BoxProxy), false, nullptr, nullptr);
     ASSERT_TRUE(f.mesh);
     ASSERT_EQ(f.mesh->getNumFaces(), 12);
     for (int v = 0; v < 8; ++v) EXPECT_EQ(f.mesh->verts[v].z, 0.0f);
@@ -115,7 +115,7 @@ TEST(NodeMesh, SourceWithoutVerticesGivesAnEmptyProxyAndSize) {
     qnhost::Session session;
     INode* node = MeshNode(session, Mesh());
     Fetched f;
-    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(qn_preview_box), false, nullptr, nullptr);
+    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(QN_Preview::BoxProxy), false, nullptr, nullptr);
     ASSERT_TRUE(f.mesh);
     EXPECT_EQ(f.mesh->getNumVerts(), 0);
     EXPECT_EQ(f.mesh->getNumFaces(), 0);
@@ -139,7 +139,7 @@ TEST(NodeMesh, NodesThatGiveNoMesh) {
         SCOPED_TRACE(c.what);
         int needDelete = 7;
         Point3 pivot(9, 9, 9);
-        EXPECT_EQ(GetNodeMesh(c.node, c.t, needDelete, PreviewSettings(qn_preview_full), false, &pivot, nullptr),
+        EXPECT_EQ(GetNodeMesh(c.node, c.t, needDelete, PreviewSettings(QN_Preview::Full), false, &pivot, nullptr),
                   nullptr);
         EXPECT_EQ(pivot, Point3(9, 9, 9));
     }
@@ -152,7 +152,7 @@ TEST(NodeMesh, HostMeshIsCopiedAndFreedAndTheViewCarriesTheQuality) {
     INode* node = session.CreateNode(obj, L"Copying");
     for (bool fq : {false, true}) {
         Fetched f;
-        f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(qn_preview_full), fq, nullptr, nullptr);
+        f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(QN_Preview::Full), fq, nullptr, nullptr);
         ASSERT_TRUE(f.mesh);
         EXPECT_EQ(f.needDelete, 1);
         EXPECT_EQ(f.mesh->getNumVerts(), 8);
@@ -171,7 +171,7 @@ TEST(NodeMesh, PivotIsTheNegatedObjectOffsetInTheMeshCoordinates) {
     node->SetNodeTM(0, tm);
     Point3 pivot(9, 9, 9);
     Fetched f;
-    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(qn_preview_full), false, &pivot, nullptr);
+    f.mesh = GetNodeMesh(node, 0, f.needDelete, PreviewSettings(QN_Preview::Full), false, &pivot, nullptr);
     ASSERT_TRUE(f.mesh);
     EXPECT_NEAR(pivot.x, -1, 1e-5);
     EXPECT_NEAR(pivot.y, -2, 1e-5);
@@ -180,13 +180,13 @@ TEST(NodeMesh, PivotIsTheNegatedObjectOffsetInTheMeshCoordinates) {
 
 TEST(NodeMesh, GivenMeshIsTheSourceAndIsNeverFreed) {
     Mesh given = qntest::MakeBox(Point3(0, 0, 0), Point3(1, 2, 3));
-    for (int preview : {qn_preview_full, qn_preview_basic, qn_preview_box, qn_preview_empty}) {
+    for (int preview : {QN_Preview::Full, QN_Preview::BasicCopy, QN_Preview::BoxProxy, QN_Preview::Empty}) {
         SCOPED_TRACE(preview);
         Fetched f;
         f.mesh = GetNodeMesh(nullptr, 0, f.needDelete, PreviewSettings(preview), false, nullptr, &given);
         ASSERT_TRUE(f.mesh);
-        EXPECT_EQ(f.needDelete, preview == qn_preview_full ? 0 : 1);
-        if (preview == qn_preview_full) {
+        EXPECT_EQ(f.needDelete, preview == QN_Preview::Full ? 0 : 1);
+        if (preview == QN_Preview::Full) {
             EXPECT_EQ(f.mesh, &given);
             f.mesh = nullptr;
         }
@@ -205,7 +205,7 @@ TEST(NodeMesh, BasicCopyIsOptimisedAbove400VerticesForCloneRowsOnly) {
         Mesh grid = srctest::FlatGrid(c.grid);
         const int verts = grid.getNumVerts();
         Fetched f;
-        f.mesh = GetNodeMesh(nullptr, 0, f.needDelete, PreviewSettings(qn_preview_basic, c.distribution), false,
+        f.mesh = GetNodeMesh(nullptr, 0, f.needDelete, PreviewSettings(QN_Preview::BasicCopy, c.distribution), false,
                              nullptr, &grid);
         ASSERT_TRUE(f.mesh);
         if (c.optimised) EXPECT_LT(f.mesh->getNumVerts(), verts);
@@ -216,7 +216,7 @@ TEST(NodeMesh, BasicCopyIsOptimisedAbove400VerticesForCloneRowsOnly) {
 TEST(NodeMesh, FullQualityIgnoresThePreview) {
     Mesh given = qntest::MakeBox(Point3(0, 0, 0), Point3(1, 2, 3));
     int needDelete = 5;
-    EXPECT_EQ(GetNodeMesh(nullptr, 0, needDelete, PreviewSettings(qn_preview_empty), true, nullptr, &given), &given);
+    EXPECT_EQ(GetNodeMesh(nullptr, 0, needDelete, PreviewSettings(QN_Preview::Empty), true, nullptr, &given), &given);
     EXPECT_EQ(needDelete, 0);
 }
 

@@ -55,7 +55,7 @@ TEST(AlignSourceMesh, BoxGridPutsTheChosenPointOnTheOrigin) {
         SCOPED_TRACE(c.index);
         Mesh m = OffsetBox();
         Point3 pivot(0, 0, 0);
-        AlignSourceMesh(m, KeepSize(), nullptr, 0, Align(QN_ALIGN_BY_BOX, c.index), pivot, none, false);
+        AlignSourceMesh(m, KeepSize(), nullptr, 0, Align(QN_GeometryLinkPivot::BoxGrid, c.index), pivot, none, false);
         const qntest::Bounds b = MeshBounds(m);
         ExpectNear(b.lo, c.lo);
         ExpectNear(b.hi, c.hi);
@@ -72,7 +72,7 @@ TEST(AlignSourceMesh, ByPivotPutsThePivotOnTheOriginAlsoInTheRotatedFrame) {
         p.UseLocalRotation = local;
         const Point3 sourcePivot(7, 9, 11);
         Point3 pivot = sourcePivot;
-        AlignSourceMesh(m, p, nullptr, 0, Align(QN_ALIGN_BY_PIVOT, 4), pivot, none, false);
+        AlignSourceMesh(m, p, nullptr, 0, Align(QN_GeometryLinkPivot::Point, 4), pivot, none, false);
         ExpectNear(pivot, Point3(0, 0, 0), 1e-3f);
         // The source corner at the pivot's offset lands where the rotation
         // takes that offset: distances from the pivot are kept.
@@ -82,7 +82,7 @@ TEST(AlignSourceMesh, ByPivotPutsThePivotOnTheOriginAlsoInTheRotatedFrame) {
 }
 
 TEST(AlignSourceMesh, ChildWithMirroredXTakesTheMirroredGridPoint) {
-    QN_RowSettings s = Align(QN_ALIGN_BY_BOX, 0);
+    QN_RowSettings s = Align(QN_GeometryLinkPivot::BoxGrid, 0);
     qnTransformParams p = KeepSize();
     p.MirrorSign = Point3(-1, 1, 1);
     MirrorAlignIndex(p, s);
@@ -117,13 +117,13 @@ TEST(GeometryGrid, SnapsToTheVerticesOnTheChosenSide) {
     Point3 point;
     // "PivotAlign" 0, not tall: the vertices at high X (the foot's end),
     // their minimum.
-    GetAlignPointFromGeometry(&m, Align(QN_ALIGN_BY_GEOMETRY, 0), point, QN_GRID_ACROSS_X, false, false);
+    GetAlignPointFromGeometry(&m, Align(QN_GeometryLinkPivot::GeometryGrid, 0), point, QN_GRID_ACROSS_X, false, false);
     ExpectNear(point, Point3(10, 0, 0));
     // Tall: the vertices at the bottom (Z 0), their maximum.
-    GetAlignPointFromGeometry(&m, Align(QN_ALIGN_BY_GEOMETRY, 0), point, QN_GRID_ACROSS_X, false, true);
+    GetAlignPointFromGeometry(&m, Align(QN_GeometryLinkPivot::GeometryGrid, 0), point, QN_GRID_ACROSS_X, false, true);
     ExpectNear(point, Point3(10, 1, 0));
     // "PivotAlign" 1: the top (Z 10), its middle: the post's top.
-    GetAlignPointFromGeometry(&m, Align(QN_ALIGN_BY_GEOMETRY, 1), point, QN_GRID_ACROSS_X, false, false);
+    GetAlignPointFromGeometry(&m, Align(QN_GeometryLinkPivot::GeometryGrid, 1), point, QN_GRID_ACROSS_X, false, false);
     ExpectNear(point, Point3(0.5f, 0.5f, 10));
 }
 
@@ -134,9 +134,9 @@ TEST(GeometryGrid, AFlatProfilePicksTheRightSide) {
     m.setNumVerts(4);
     m.verts[0] = Point3(5, 0, 0), m.verts[1] = Point3(5, 4, 0), m.verts[2] = Point3(5, 4, 6), m.verts[3] = Point3(5, 0, 6);
     Point3 point;
-    GetAlignPointFromGeometry(&m, Align(QN_ALIGN_BY_GEOMETRY, 2), point, QN_GRID_ACROSS_X, false, false);
+    GetAlignPointFromGeometry(&m, Align(QN_GeometryLinkPivot::GeometryGrid, 2), point, QN_GRID_ACROSS_X, false, false);
     ExpectNear(point, Point3(5, 0, 0));
-    GetAlignPointFromGeometry(&m, Align(QN_ALIGN_BY_GEOMETRY, 6), point, QN_GRID_ACROSS_X, false, false);
+    GetAlignPointFromGeometry(&m, Align(QN_GeometryLinkPivot::GeometryGrid, 6), point, QN_GRID_ACROSS_X, false, false);
     ExpectNear(point, Point3(5, 4, 6));
 }
 
@@ -168,7 +168,7 @@ struct LinkedScene : MoldingScene {
             AddRow(nodes.back());
         }
         SetPath({fixtures::OpenLine(100)});
-        for (int i = 0; i < rows; ++i) pb()->SetValue(pb_UseGeometryLinkPivot, 0, QN_ALIGN_BY_PIVOT, i);
+        for (int i = 0; i < rows; ++i) pb()->SetValue(pb_UseGeometryLinkPivot, 0, QN_GeometryLinkPivot::Point, i);
     }
     void LinkByGeometry(int child, int parent) {
         pb()->SetValue(pb_Distribution, 0, 2, child);
@@ -204,7 +204,7 @@ TEST(LinkedGeometry, TwoChildrenSitOnTheParentPivotAndTurnWithTheParent) {
     Point3 pivot = parent.SourcePivot;
     qnTransformParams p = KeepSize();
     p.MirrorSign = Point3(1, -1, 1);
-    QN_RowSettings s = Align(QN_ALIGN_BY_PIVOT, 4);
+    QN_RowSettings s = Align(QN_GeometryLinkPivot::Point, 4);
     PrepareSourceMesh(m, p, sc.pb(), 0, 0, false, s, pivot, &sc.obj->RowTable, 0);
     ASSERT_EQ(m.getNumVerts(), 24);
     EXPECT_EQ(sc.obj->RowTable[1].ResultMesh, nullptr);
@@ -228,7 +228,7 @@ TEST(LinkedGeometry, RowsLinkedToEachOtherEnd) {
     sc.CollectAll();
     Mesh m(*sc.obj->RowTable[0].FullMesh);
     Point3 pivot = sc.obj->RowTable[0].SourcePivot;
-    PrepareSourceMesh(m, KeepSize(), sc.pb(), 0, 0, false, Align(QN_ALIGN_BY_PIVOT, 4), pivot, &sc.obj->RowTable, 0);
+    PrepareSourceMesh(m, KeepSize(), sc.pb(), 0, 0, false, Align(QN_GeometryLinkPivot::Point, 4), pivot, &sc.obj->RowTable, 0);
     // Each level adds the other cube until the depth bound.
     EXPECT_GT(m.getNumVerts(), 8);
     EXPECT_LE(m.getNumVerts(), 8 * 5);
@@ -237,13 +237,13 @@ TEST(LinkedGeometry, RowsLinkedToEachOtherEnd) {
 TEST(LinkedGeometry, ChildPlacedOnTheParentBoxGridPlusItsOffset) {
     LinkedScene sc(2);
     sc.LinkByGeometry(1, 0);
-    sc.pb()->SetValue(pb_UseGeometryLinkPivot, 0, QN_ALIGN_BY_BOX, 1);
+    sc.pb()->SetValue(pb_UseGeometryLinkPivot, 0, QN_GeometryLinkPivot::BoxGrid, 1);
     sc.pb()->SetValue(QN_ROW_TAB(pb_PivotAlign), 0, 2, 1);  // X max, Z max of the parent
     sc.pb()->SetValue(QN_ROW_TAB(pb_OffsetZ), 0, 1.5f, 1);
     sc.CollectAll();
     Mesh m(*sc.obj->RowTable[0].FullMesh);
     Point3 pivot = sc.obj->RowTable[0].SourcePivot;
-    PrepareSourceMesh(m, KeepSize(), sc.pb(), 0, 0, false, Align(QN_ALIGN_BY_PIVOT, 4), pivot, &sc.obj->RowTable, 0);
+    PrepareSourceMesh(m, KeepSize(), sc.pb(), 0, 0, false, Align(QN_GeometryLinkPivot::Point, 4), pivot, &sc.obj->RowTable, 0);
     ASSERT_EQ(m.getNumVerts(), 16);
     // The parent cube 0..2 stays; the child (side 3) hangs from the
     // parent's (X max, Z max) corner lifted by 1.5, its own grid point 2 on
