@@ -113,7 +113,7 @@ bool QNN1_TransformMeshToSpline::BuildMeshPiece(Mesh& piece, const QN_SegmentDef
     bands.EndReach = b.EndReach;
     bands.RunLength = L;
     return CopyAndBendPieceThreaded(*run, Tile, piece, shift, AlignOffset, bands, startBand, endBand,
-                                    InnerThreadBudget);
+                                    std::max(pass.Workers, 1));
 }
 
 void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
@@ -170,7 +170,7 @@ SliceFate FateOf(const PlaneDistance& d, const Point3& a, const Point3& b, const
 }  // namespace
 
 void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
-                                                const BitArray& endBand) const {
+                                                const BitArray& endBand, int workers) const {
     if (piece.numVerts == 0 || piece.numFaces == 0) return;
     const bool startCut = StartCutDue(run);
     const bool flat = Settings.AlignTypeFlat != 0;
@@ -243,6 +243,6 @@ void QNN1_TransformMeshToSpline::CutMeshCorners(Mesh& piece, const QN_SegmentDef
         poly.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
         poly.OutToTri(sliced);
     }
-    ReplaceEdgeFaces(piece, gone, blocks, cs, ce, sliced, InnerThreadBudget);
+    ReplaceEdgeFaces(piece, gone, blocks, cs, ce, sliced, std::max(workers, 1));
     piece.InvalidateGeomCache();
 }

@@ -3,6 +3,7 @@
 #include "deform/transform_mesh_to_spline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -207,12 +208,14 @@ void QNN1_TransformMeshToSpline::ProcessRecord(QN_PathRecord* record, QN_RecordP
     }
     record->Finalize(false);
 
+    // The runs to build and what each carries, in order; then their pieces.
+    std::vector<QN_RunJob> jobs;
     for (int i = 0; i < pass.SegmentCount; ++i) {
         QN_SegmentDeformer* run = &record->Deformers[(size_t)i];
         if (rs <= run->RunLength || !pass.StartCutActive) {
             if (rs > 0) rs = 0;
             pass.EndCutActive = i == pass.SegmentCount - 1 && oe != 0;
-            ProcessSegment(run, rs, re, pass);
+            jobs.push_back({run, rs, re, pass.StartCutActive, pass.EndCutActive});
             rs = 0;
             pass.StartCutActive = false;
         } else {
@@ -221,6 +224,47 @@ void QNN1_TransformMeshToSpline::ProcessRecord(QN_PathRecord* record, QN_RecordP
     }
     pass.StartCutActive = false;
     pass.EndCutActive = false;
+    ProcessRuns(jobs, pass);
+}
+
+void QNN1_TransformMeshToSpline::ProcessRuns(const std::vector<QN_RunJob>& jobs, QN_RecordPass& pass) {
+    // The record's share of the cores goes to whole runs first and what is
+    // left over to each run's inner workers. A run's piece does not depend
+    // on which worker builds it or how many inner workers it gets.
+    const int n = (int)jobs.size();
+    const int budget = std::max(InnerThreadBudget, 1);
+    const int runWorkers = std::max(std::min(n, budget), 1);
+    std::vector<QN_RecordPass> built((size_t)n);
+    for (int j = 0; j < n; ++j) {
+        QN_RecordPass& b = built[(size_t)j];
+        b.StartCutActive = jobs[(size_t)j].StartCutActive;
+        b.EndCutActive = jobs[(size_t)j].EndCutActive;
+        b.SegmentCount = pass.SegmentCount;
+        b.Workers = std::max(budget / runWorkers, 1);
+    }
+    auto build = [&](int j) {
+        QN_RecordPass& b = built[(size_t)j];
+        try {
+            ProcessSegment(jobs[(size_t)j].Run, jobs[(size_t)j].StartOffset, jobs[(size_t)j].EndOffset, b);
+        } catch (...) {
+            b.Failed = true;
+        }
+    };
+    if (runWorkers < 2) {
+        for (int j = 0; j < n; ++j) build(j);
+    } else {
+        std::atomic<int> next{0};
+        std::vector<int> workers((size_t)runWorkers);
+        RunWorkerThreads(workers, [&](int*) {
+            for (int j = next.fetch_add(1); j < n; j = next.fetch_add(1)) build(j);
+        });
+    }
+    for (QN_RecordPass& b : built)
+        if (b.Failed) throw std::runtime_error("a run of the record failed");
+    for (QN_RecordPass& b : built) {
+        for (Mesh& m : b.MeshPieces) pass.MeshPieces.push_back(std::move(m));
+        for (MNMesh& m : b.PolyPieces) pass.PolyPieces.push_back(std::move(m));
+    }
 }
 
 void QNN1_TransformMeshToSpline::GetSegmentRange(const QN_SegmentDeformer* run, float rs, float re,
@@ -253,7 +297,7 @@ void QNN1_TransformMeshToSpline::ProcessSegment(QN_SegmentDeformer* run, float r
         if (piece.numFaces == 0) return;
         {
             QN_StageTimer timer(Timings, &QN_DeformTimings::Cut);
-            CutMeshCorners(piece, run, startBand, endBand);
+            CutMeshCorners(piece, run, startBand, endBand, pass.Workers);
         }
         if (piece.numFaces == 0) return;
         if (dz != 0) LiftPiece(piece.verts, (size_t)piece.numVerts, dz);
@@ -272,7 +316,7 @@ void QNN1_TransformMeshToSpline::ProcessSegment(QN_SegmentDeformer* run, float r
         if (piece.numf == 0) return;
         {
             QN_StageTimer timer(Timings, &QN_DeformTimings::Bend);
-            if (!TransformPolyVertsThreaded(*run, piece, AlignOffset, CoreCount))
+            if (!TransformPolyVertsThreaded(*run, piece, AlignOffset, std::max(pass.Workers, 1)))
                 throw std::runtime_error("a vertex worker failed");
         }
         {

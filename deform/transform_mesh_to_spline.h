@@ -48,9 +48,20 @@ struct QN_RecordPass {
     bool StartCutActive = false;  // the run being built carries the row's start offset
     bool EndCutActive = false;    // ... its end offset
     int SegmentCount = 0;         // runs of the record that are built
+    int Workers = 1;              // inner workers the run being built may use
     std::vector<Mesh> MeshPieces;
     std::vector<MNMesh> PolyPieces;
     bool Failed = false;          // an error abandoned the record; its pieces are dropped
+};
+
+// One run of a record as ProcessRecord lays it out: the offsets it carries
+// and whether it carries the row's start and end cuts.
+struct QN_RunJob {
+    QN_SegmentDeformer* Run = nullptr;
+    float StartOffset = 0;
+    float EndOffset = 0;
+    bool StartCutActive = false;
+    bool EndCutActive = false;
 };
 
 class QNN1_TransformMeshToSpline;
@@ -122,8 +133,9 @@ public:
                         BitArray& endBand) const;
     void CutPolyCorners(MNMesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
                         const BitArray& endBand) const;
+    // workers: threads the compaction of the piece may use.
     void CutMeshCorners(Mesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
-                        const BitArray& endBand) const;
+                        const BitArray& endBand, int workers = 1) const;
 
     // Whether the run's start is cut (closed spline, a later run, or a
     // positive start offset).
@@ -134,6 +146,9 @@ public:
 
 private:
     bool PrepareTile();
+    // Builds the pieces of the jobs, spread over up to InnerThreadBudget
+    // workers, and appends them to pass in job order.
+    void ProcessRuns(const std::vector<QN_RunJob>& jobs, QN_RecordPass& pass);
     void AppendPieces(std::vector<QN_RecordPass>& passes);
 };
 
