@@ -203,14 +203,19 @@ void QN_CloneMeshToSpline::PlaceEvenly(float usable, float shift) {
     // of the summed steps).
     const float endTolerance = 1e-5f * usable;
     const int target = distance == 0.0f ? 1 : count;
+    // Grid positions are measured from the range start in double precision
+    // and every step is taken to the next one from where the walker really
+    // is, so that rounding does not add up over thousands of steps.
     QN_Knot walker = RangeStart;
-    float at = startPos;  // the path distance the walker was walked to
-    float step = shift;
+    float at = startPos;  // the path distance the walker was walked to, not wrapped
+    double origin = shift;
+    int index = 0;
     bool restarted = false;
     while (PassPlaced() < target) {
-        if (at + step > endPos) {
-            if (at + step <= endPos + endTolerance) {
-                step = endPos - at;
+        double want = (double)startPos + origin + (double)index * distance;
+        if (want > endPos) {
+            if (want <= (double)endPos + endTolerance) {
+                want = endPos;
             } else {
                 // Past the range end: the rest continue the spacing grid from
                 // the range start, up to the first copy and never onto it. On
@@ -219,17 +224,20 @@ void QN_CloneMeshToSpline::PlaceEvenly(float usable, float shift) {
                 // start.
                 if (restarted || PassPlaced() == 0 || !(distance > 0.0f)) break;
                 restarted = true;
-                step = ExtraEnd == 0 ? at + step - endPos : std::fmod(shift, distance);
+                origin = ExtraEnd == 0 ? want - endPos : std::fmod((double)shift, (double)distance);
+                index = 0;
+                want = (double)startPos + origin;
                 walker = RangeStart;
                 at = startPos;
             }
         }
-        if (restarted && !(at + step < startPos + shift - 0.5f * distance)) break;
+        if (restarted && !(want < (double)startPos + shift - 0.5 * distance)) break;
+        const float step = (float)(want - (double)at);
         WalkKnot(walker, step, false, false);
         if (!walker.Found) break;
         AppendPlacement(walker);
         at += step;
-        step = distance;
+        ++index;
     }
 
     // The spread copies end exactly on the range end when an end offset

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,7 +18,8 @@ using namespace clonetest;
 namespace {
 
 // Arc length of a shape sampled densely from its control points (cubic
-// Bezier per curve segment, straight per line segment), splines in order.
+// Bezier per curve segment, straight per line segment), splines in order,
+// in double precision.
 class ArcTable {
 public:
     explicit ArcTable(const BezierShape& shape) {
@@ -28,16 +30,24 @@ public:
             const int segs = sp->Closed() ? n : n - 1;
             for (int i = 0; i < segs; ++i) {
                 const int j = (i + 1) % n;
-                const Point3 p0 = sp->GetKnotPoint(i), p3 = sp->GetKnotPoint(j);
                 const bool line = sp->GetLineType(i) == LTYPE_LINE;
-                const Point3 p1 = line ? p0 : sp->GetOutVec(i), p2 = line ? p3 : sp->GetInVec(j);
+                const P p0 = Of(sp->GetKnotPoint(i)), p3 = Of(sp->GetKnotPoint(j));
+                const P p1 = line ? p0 : Of(sp->GetOutVec(i)), p2 = line ? p3 : Of(sp->GetInVec(j));
                 // A spline starts where its first knot is, whatever the
                 // spline before it ended at.
                 for (int k = i == 0 ? 0 : 1; k <= kSteps; ++k) {
                     const double t = (double)k / kSteps, u = 1.0 - t;
-                    Point3 p = p0 * (float)(u * u * u) + p1 * (float)(3 * u * u * t) + p2 * (float)(3 * u * t * t) +
-                               p3 * (float)(t * t * t);
-                    Push(p, k == 0 ? 0.0 : (double)Dist(p, points_.back()));
+                    const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+                    P p;
+                    for (int c = 0; c < 3; ++c) p[c] = w[0] * p0[c] + w[1] * p1[c] + w[2] * p2[c] + w[3] * p3[c];
+                    double step = 0.0;
+                    if (k > 0) {
+                        const P& q = points_.back();
+                        step = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                         (p[2] - q[2]) * (p[2] - q[2]));
+                    }
+                    lengths_.push_back(lengths_.empty() ? 0.0 : lengths_.back() + step);
+                    points_.push_back(p);
                 }
             }
         }
@@ -48,24 +58,25 @@ public:
     Point3 At(double d, int s = 0) const {
         if (points_.empty()) return Point3();
         s = std::clamp(s, 0, (int)first_.size() - 1);
-        const auto begin = lengths_.begin() + (long)first_[(size_t)s];
-        const auto end = s + 1 < (int)first_.size() ? lengths_.begin() + (long)first_[(size_t)s + 1] : lengths_.end();
-        auto it = std::lower_bound(begin, end, d);
-        if (it == begin) return points_[(size_t)(begin - lengths_.begin())];
-        if (it == end) return points_[(size_t)(end - lengths_.begin()) - 1];
-        const size_t i = (size_t)(it - lengths_.begin());
+        const size_t lo = first_[(size_t)s];
+        const size_t hi = s + 1 < (int)first_.size() ? first_[(size_t)s + 1] : points_.size();
+        const size_t i = (size_t)(std::lower_bound(lengths_.begin() + (long)lo, lengths_.begin() + (long)hi, d) -
+                                  lengths_.begin());
+        if (i <= lo) return To(points_[lo]);
+        if (i >= hi) return To(points_[hi - 1]);
         const double a = lengths_[i - 1], b = lengths_[i];
-        const float f = b > a ? (float)((d - a) / (b - a)) : 0.0f;
-        return points_[i - 1] + (points_[i] - points_[i - 1]) * f;
+        const double f = b > a ? (d - a) / (b - a) : 0.0;
+        P p;
+        for (int c = 0; c < 3; ++c) p[c] = points_[i - 1][c] + (points_[i][c] - points_[i - 1][c]) * f;
+        return To(p);
     }
 
 private:
-    static constexpr int kSteps = 4000;
-    void Push(const Point3& p, double step) {
-        lengths_.push_back(lengths_.empty() ? 0.0 : lengths_.back() + step);
-        points_.push_back(p);
-    }
-    std::vector<Point3> points_;
+    using P = std::array<double, 3>;
+    static P Of(const Point3& p) { return {p.x, p.y, p.z}; }
+    static Point3 To(const P& p) { return Point3((float)p[0], (float)p[1], (float)p[2]); }
+    static constexpr int kSteps = 2000;
+    std::vector<P> points_;
     std::vector<double> lengths_;
     std::vector<size_t> first_;  // index of every spline's first point
 };
@@ -269,6 +280,24 @@ TEST(PlannerEven, TinySpacingStopsAtThePassLimit) {
     p.settings.Distance = 1e-7f;
     p.Build();
     EXPECT_EQ(p.Placements().Count(), kMaxClonesPerPass);
+}
+
+// Thousands of steps do not drift: all "RepeatX" spread copies fit, the
+// last just inside the end, each on its grid position.
+TEST(PlannerEven, ManySpreadCopiesKeepTheirGrid) {
+    std::vector<float> xs;
+    for (int i = 0; i <= 100; ++i) xs.push_back(111.7f * (float)i);
+    Planner p(fixtures::ShapeOf({XLine(xs)}), Mesh());
+    p.settings.Distribution = QN_Distribution::Even;
+    p.settings.Filling = QN_Filling::ByRepeat;
+    p.settings.RepeatX = kMaxClonesPerPass;
+    p.Build();
+    ASSERT_EQ(p.Placements().Count(), kMaxClonesPerPass);
+    const double length = ArcTable(p.path.WorkShape).Length();
+    const double d = length / (kMaxClonesPerPass - 1) - 0.003 / kMaxClonesPerPass;
+    for (int i = 0; i < kMaxClonesPerPass; i += 999)
+        EXPECT_NEAR(p.Placements()[i].Knot.Knot().x, d * i, 2e-3) << i;
+    EXPECT_NEAR(p.Placements()[kMaxClonesPerPass - 1].Knot.Knot().x, length - 0.003, 2e-3);
 }
 
 // ------------------------------------------------------------------ at knots
