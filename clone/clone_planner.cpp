@@ -60,8 +60,10 @@ void QN_CloneMeshToSpline::Build(QN_SplinePath* path, int /*repeatX*/) {
     PathKnots.ZeroCount();
 
     // The row gives the gap between copies; planning works with the distance
-    // between their centres.
-    if (!Settings.DistanceFromeCenter) Settings.Distance += Settings.FittedLength;
+    // between their centres. A negative "Distance" on a TilesOrEnds row is
+    // no gap: it asks for copies at the segment ends only, and stays so.
+    const bool endsOnly = Settings.Distribution == QN_Distribution::TilesOrEnds && Settings.Distance < 0.0f;
+    if (!Settings.DistanceFromeCenter && !endsOnly) Settings.Distance += Settings.FittedLength;
     // A negative offset keeps the whole path at that end: the range never
     // starts before the path's start or ends after its end.
     Settings.OffsetStart = std::max(Settings.OffsetStart, 0.0f);
@@ -363,8 +365,10 @@ void QN_CloneMeshToSpline::PlacePerSegment(float usable, float shift) {
     }
     if (Settings.Filling == QN_Filling::ByDistance && Settings.Distance != 0.0f) {
         // The budget: the copies the spacing allows plus room for every
-        // segment end.
-        const double budget = std::trunc((double)usable / Settings.Distance) + ExtraEnd + 3.0 * CutPointCount;
+        // segment end. A negative spacing allows no copies between the ends
+        // and takes nothing from the room for them.
+        const double between = std::max(std::trunc((double)usable / Settings.Distance), 0.0);
+        const double budget = between + ExtraEnd + 3.0 * CutPointCount;
         Settings.RepeatX = ClampedTrunc(budget, -kMaxClonesPerPass);
     }
     DistributeBySpacing();

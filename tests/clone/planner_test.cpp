@@ -527,6 +527,42 @@ TEST(PlannerOffsets, NegativeStartOffsetLeavesTheRangeStartAtThePathStart) {
     EXPECT_EQ(rig->Segments.Count(), 4);
 }
 
+// ------------------------------------------------------------------ per segment
+
+// A negative "Distance" on a TilesOrEnds row places copies at the segment
+// ends only: the fitted length is not added to it, and its size does not
+// cut the number of ends that get a copy.
+TEST(PlannerPerSegment, NegativeDistanceGivesTheSegmentEnds) {
+    const BezierShape zigzag = fixtures::ShapeOf(
+        {fixtures::Polyline({Point3(0, 0, 0), Point3(60, 0, 0), Point3(60, 30, 0), Point3(70, 30, 0)})});
+    struct Case {
+        const char* name;
+        BezierShape shape;
+        float distance;
+        int fromCentre;
+        std::vector<float> want;
+    };
+    const std::vector<Case> cases = {
+        {"square, -5", SquareShape(), -5, 1, {0, 10, 20, 30}},
+        {"square, -0.5 with the fitted length 1", SquareShape(), -0.5f, 0, {0, 10, 20, 30}},
+        {"open, -0.5", zigzag, -0.5f, 1, {0, 60, 90, 100}},
+        {"open, -0.5 with the fitted length 1", zigzag, -0.5f, 0, {0, 60, 90, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Planner p(c.shape);
+        p.settings.Distribution = QN_Distribution::TilesOrEnds;
+        p.settings.Filling = QN_Filling::ByDistance;
+        p.settings.Distance = c.distance;
+        p.settings.DistanceFromeCenter = c.fromCentre;
+        p.settings.FittedLength = 1;
+        p.Build();
+        std::vector<float> got = p.Positions();
+        std::sort(got.begin(), got.end());
+        ExpectPositions(got, c.want);
+    }
+}
+
 // ------------------------------------------------------------------ build
 
 TEST(PlannerBuild, PathKnotsOnlyWithPlacementsAndTheSameResultTwice) {
