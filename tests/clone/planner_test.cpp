@@ -603,6 +603,43 @@ TEST(PlannerBuild, PerSegmentSpacingBudgetIsBounded) {
     EXPECT_LE(p.Placements().Count(), kMaxClonesPerPass);
 }
 
+// Broken settings and degenerate paths: a defined, bounded result in every
+// mode, with no copy at a non-finite place.
+TEST(PlannerBuild, BrokenInputGivesFinitePlacements) {
+    const float nan = std::nanf("");
+    const std::vector<BezierShape> shapes = {
+        SquareShape(),
+        fixtures::ShapeOf({fixtures::SingleKnot()}),
+        fixtures::ShapeOf({fixtures::EmptySpline(), fixtures::SingleKnot(), XLine({0, 5})}),
+        fixtures::ShapeOf({fixtures::Polyline({Point3(1, 1, 1), Point3(1, 1, 1), Point3(1, 1, 1)})}),
+    };
+    const int distributions[] = {QN_Distribution::Even, QN_Distribution::AtKnots, QN_Distribution::PerSegment,
+                                 QN_Distribution::TilesOrEnds, 9};
+    for (size_t sh = 0; sh < shapes.size(); ++sh)
+        for (int d : distributions)
+            for (int field = 0; field < 4; ++field) {
+                SCOPED_TRACE(std::to_string(sh) + " " + std::to_string(d) + " " + std::to_string(field));
+                Planner p(shapes[sh]);
+                p.settings.Distribution = d;
+                p.settings.DistributionType = QN_DistributionType::AllKnots;
+                p.settings.Filling = field % 2 ? QN_Filling::ByRepeat : QN_Filling::ByDistance;
+                p.settings.RepeatX = field == 3 ? -7 : 3;
+                p.settings.Distance = field == 0 ? nan : 1.0f;
+                p.settings.Offset.x = field == 1 ? nan : (field == 2 ? 1e30f : 0.0f);
+                p.settings.CutType = QN_CutType::Trimmed;
+                p.settings.OffsetStart = field == 2 ? nan : 0.0f;
+                p.settings.FittedLength = field == 3 ? nan : 0.0f;
+                p.settings.DistanceFromeCenter = field == 3 ? 0 : 1;
+                p.Build();
+                EXPECT_LE(p.Placements().Count(), kMaxClonesPerPass);
+                for (int i = 0; i < p.pieces.Count(); ++i)
+                    for (int v = 0; v < p.pieces[i].getNumVerts(); ++v) {
+                        const Point3 q = p.pieces[i].verts[v];
+                        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+                    }
+            }
+}
+
 TEST(PlannerBuild, NoPathPlacesNothing) {
     Mesh src = AxisMesh();
     Tab<Mesh> pieces;
