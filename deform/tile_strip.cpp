@@ -112,6 +112,7 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
         return;
     }
     if ((long long)Tile.numFaces * (long long)copies > kMaxStripFaces) {
+        NeededFaces = (long long)Tile.numFaces * (long long)copies;
         Overflow = 1;
         return;
     }

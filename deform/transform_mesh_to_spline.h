@@ -78,6 +78,7 @@ struct qnParam_for_morlex_thread {
 class QNN1_TransformMeshToSpline : public QN_TransformMesh {
 public:
     BYTE Overflow = 0;           // the strip would exceed kMaxStripFaces faces
+    long long NeededFaces = 0;   // with Overflow from the face limit: the faces the strip would need
     Mesh Tile;                   // the fitted tile; after BuildTile the strip as a Mesh
     Mesh TileCopy;               // the single tile, kept by the viewport repetition
     MNMesh Strip;                // the strip of a full-quality build

@@ -96,6 +96,7 @@ void QN_ObjROW::TakeFrom(QN_ObjROW& o) noexcept {
     KnotsForDeform = std::exchange(o.KnotsForDeform, nullptr);
     LinkCandidates = std::exchange(o.LinkCandidates, nullptr);
     MaterialIDMap = std::exchange(o.MaterialIDMap, nullptr);
+    BuildStatus = o.BuildStatus;
     // The resources now belong to this record; the source frees nothing.
     Owner = o.Owner;
     o.Owner = 0;

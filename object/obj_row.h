@@ -10,6 +10,8 @@
 #include "win_types.h"
 #include <cstdint>
 
+#include "object/row_build_status.h"
+
 class INode;
 class Mesh;
 class MNMesh;
@@ -50,6 +52,7 @@ public:
     Tab<INode*>* LinkCandidates = nullptr;   // rows the geometry may be taken from
     Tab<std::uint16_t>* MaterialIDMap = nullptr;  // material-ID remap of the source
     BYTE Owner = 1;                     // this record releases what it points to
+    QN_RowBuildStatus BuildStatus;      // what the row's last build gave (written by the build)
 
     // A row with the defaults above: a new watcher, an empty EmptyMesh and
     // seven empty tables.

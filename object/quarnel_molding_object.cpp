@@ -15,6 +15,7 @@ QuarnelMoldingObject::QuarnelMoldingObject() {
     GetQuarnelMoldingObjectDesc()->MakeAutoParamBlocks(this);
     Validator.Object = this;
     SelectedRowCheck.Object = this;
+    BuildReport.Object = this;
 
     SetUpdateState(false, true);
     CallbacksRegistered = 1;
@@ -99,6 +100,7 @@ BOOL QuarnelMoldingObject::PolygonCount(TimeValue, int& numFaces, int& numVerts)
 }
 
 BaseInterface* QuarnelMoldingObject::GetInterface(Interface_ID id) {
+    if (id == QN_ROW_BUILD_REPORT_INTERFACE_ID) return &BuildReport;
     // "QuarnelMoldingObjectOps" is not served by the object: it goes to the
     // host's answer like every other ID.
     return GeomObject::GetInterface(id);

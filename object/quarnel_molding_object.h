@@ -15,6 +15,7 @@
 #include "object/invalid_ptr.h"
 #include "object/molding_object_validator.h"
 #include "object/notify_mgr.h"
+#include "object/row_build_status.h"
 #include "object/row_records.h"
 
 class ViewExp;
@@ -200,6 +201,10 @@ public:
     // block's references are in place).
     void CheckSelectedRow();
 
+    // The status of row `row`'s last build (NotBuilt for a row that does not
+    // exist); served to outside callers as the row build report.
+    QN_RowBuildStatus GetRowBuildStatus(int row) const;
+
 private:
     void FreeSelectionSetNames();
 
@@ -208,6 +213,13 @@ private:
         void proc(ILoad* iload) override;
     };
     SelectedRowPostLoad SelectedRowCheck;
+
+    struct RowBuildReport : IQN_RowBuildReport {
+        QuarnelMoldingObject* Object = nullptr;
+        int RowCount() override { return Object->RowTable.Count(); }
+        QN_RowBuildStatus RowBuildStatus(int row) override { return Object->GetRowBuildStatus(row); }
+    };
+    RowBuildReport BuildReport;
 };
 
 // Whether row `row` has "Distribution" 3 and "DistributionType" 0 at t.

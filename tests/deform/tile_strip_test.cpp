@@ -133,14 +133,15 @@ TEST(TileStrip, CopyCountIsCappedAndOverflowIsCaught) {
         int faces;
         float length;      // with tiles of length 1
         int expectCopies;  // 0: overflow
+        long long neededFaces;  // with an overflow: the faces the strip would need
     } cases[] = {
-        {500, 20000, 2001},     // more than 100 faces: 2000 + 1
-        {50, 20000, 10001},     // 10000 + 1
-        {100, 20000, 10001},    // exactly 100 faces still gets the full cap
-        {2001, 4999.5f, 0},     // 5000 tiles of 2001 faces
-        {10001, 999.5f, 0},     // 1000 tiles of 10001 faces
-        {300000, 20000, 0},     // face x copy products beyond 32 bits
-        {300000, 1e30f, 0},
+        {500, 20000, 2001, 0},     // more than 100 faces: 2000 + 1
+        {50, 20000, 10001, 0},     // 10000 + 1
+        {100, 20000, 10001, 0},    // exactly 100 faces still gets the full cap
+        {2001, 4999.5f, 0, 2001LL * 5000},    // 5000 tiles of 2001 faces
+        {10001, 999.5f, 0, 10001LL * 1000},   // 1000 tiles of 10001 faces
+        {300000, 20000, 0, 300000LL * 2001},  // face x copy products beyond 32 bits
+        {300000, 1e30f, 0, 300000LL * 2001},
     };
     for (const Case& c : cases) {
         TileRig rig(StripTile(c.faces));
@@ -149,6 +150,7 @@ TEST(TileStrip, CopyCountIsCappedAndOverflowIsCaught) {
         if (c.expectCopies == 0) {
             EXPECT_TRUE(rig.engine.Overflow);
             EXPECT_LE(rig.engine.Tile.numFaces, c.faces);
+            EXPECT_EQ(rig.engine.NeededFaces, c.neededFaces);
         } else {
             EXPECT_FALSE(rig.engine.Overflow);
             EXPECT_EQ(rig.engine.Tile.numFaces, c.faces * c.expectCopies);
