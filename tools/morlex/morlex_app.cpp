@@ -1,0 +1,273 @@
+// The driver's run: options, module, scene, evaluation, warnings, output.
+#include "tools/morlex/morlex_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host_faults.h"
+#include "iparamb2.h"
+#include "mesh.h"
+#include "object.h"
+#include "object/row_build_status.h"
+#include "plugin/quarnel_morlex.h"
+#include "plugin_module.h"
+#include "scene_file.h"
+#include "session.h"
+#include "tools/morlex/example_scene.h"
+#include "tools/morlex/input_error.h"
+#include "tools/morlex/obj_writer.h"
+#include "tools/morlex/scene_builder.h"
+#include "tools/morlex/scene_description.h"
+
+namespace morlex {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: morlex [SCENE.json | --load FILE] [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]";
+
+enum class Quality { Viewport, Render };
+
+struct Options {
+    std::string scene;   // empty: the built-in example
+    std::string load;    // a host scene file to open instead
+    std::string output = "molding.obj";
+    std::string save;
+    std::string module;
+    Quality quality = Quality::Viewport;
+    int threads = 0;     // 0: the machine's
+};
+
+struct UsageError {
+    std::string what;
+};
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+            return args[++i];
+        };
+        if (a == "-o" || a == "--output") {
+            o.output = value();
+        } else if (a == "--quality") {
+            const std::string& q = value();
+            if (q == "viewport") o.quality = Quality::Viewport;
+            else if (q == "render") o.quality = Quality::Render;
+            else throw UsageError{"--quality takes viewport or render, not \"" + q + "\""};
+        } else if (a == "--threads") {
+            const std::string& n = value();
+            char* end = nullptr;
+            const long v = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end || v < 1 || v > 1024) throw UsageError{"--threads takes 1 to 1024, not \"" + n + "\""};
+            o.threads = (int)v;
+        } else if (a == "--save") {
+            o.save = value();
+        } else if (a == "--load") {
+            o.load = value();
+        } else if (a == "--module") {
+            o.module = value();
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError{"unknown option \"" + a + "\""};
+        } else if (o.scene.empty()) {
+            o.scene = a;
+        } else {
+            throw UsageError{"one scene at a time (\"" + o.scene + "\" and \"" + a + "\")"};
+        }
+    }
+    if (!o.scene.empty() && !o.load.empty()) throw UsageError{"a scene description or --load, not both"};
+    if (!o.save.empty() && o.save == o.output) throw UsageError{"--save and -o name the same file"};
+    return o;
+}
+
+std::string Narrow(const MCHAR* s) {
+    std::string out;
+    for (; s && *s; ++s) out += (*s < 128) ? (char)*s : '?';
+    return out;
+}
+
+// The molding object's mesh at t, in world space: the render mesh the host
+// asks for, with a render view (full quality) or a viewport-quality view.
+Mesh EvaluateMolding(INode* node, TimeValue t, Quality quality) {
+    Mesh out;
+    const ObjectState& os = node->EvalWorldState(t);
+    if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return out;
+    View view;
+    view.projType = quality == Quality::Render ? 0 : -1;
+    BOOL needDelete = FALSE;
+    Mesh* m = static_cast<GeomObject*>(os.obj)->GetRenderMesh(t, node, view, needDelete);
+    if (!m) return out;
+    out = *m;
+    if (needDelete) delete m;
+    Matrix3 tm = node->GetObjectTM(t);
+    if (!(tm == Matrix3())) {
+        for (int i = 0; i < out.numVerts; ++i) out.verts[i] = out.verts[i] * tm;
+    }
+    return out;
+}
+
+std::string RowWarning(const QN_RowBuildStatus& s) {
+    switch (s.Outcome) {
+        case QN_RowBuildOutcome::Built: return "";
+        case QN_RowBuildOutcome::NotBuilt: return "the object has not built it";
+        case QN_RowBuildOutcome::NoPath: return "the object has no usable path (\"Surface\")";
+        case QN_RowBuildOutcome::PathWithoutVertices: return "the path has no vertices";
+        case QN_RowBuildOutcome::InvalidSource: return "its source node is not valid";
+        case QN_RowBuildOutcome::NoSourceMesh: return "its source gives no mesh with faces";
+        case QN_RowBuildOutcome::NotRenderable: return "\"isRenderable\" is off, so a render-quality build leaves it out";
+        case QN_RowBuildOutcome::FaceLimit:
+            return "it would need " + std::to_string(s.NeededFaces) + " faces, more than the limit of " +
+                   std::to_string(s.FaceLimit) + " (a shorter path, or a longer or simpler source, needs fewer)";
+        case QN_RowBuildOutcome::NothingPlaced:
+            return "nothing was placed along the path (check the offsets, \"Distance\" and \"RepeatX\")";
+    }
+    return "the object gave an unknown reason";
+}
+
+// Warnings for the rows of one molding object that gave no geometry.
+void WarnRows(INode* node, std::ostream& err) {
+    Object* obj = node->GetObjectRef();
+    auto* report = obj ? static_cast<IQN_RowBuildReport*>(obj->GetInterface(QN_ROW_BUILD_REPORT_INTERFACE_ID)) : nullptr;
+    IParamBlock2* pb = obj ? obj->GetParamBlock(0) : nullptr;
+    if (!report || !pb) return;
+    const int nodeList = pb->GetDesc()->IndextoID(pb->GetDesc()->NameToIndex(L"NodeList"));
+    for (int r = 0; r < report->RowCount(); ++r) {
+        const std::string why = RowWarning(report->RowBuildStatus(r));
+        if (why.empty()) continue;
+        INode* src = pb->GetINode(nodeList, 0, r);
+        err << "morlex: warning: row " << r << " (\"" << (src ? Narrow(src->GetName()) : std::string("no node"))
+            << "\") built nothing: " << why << "\n";
+    }
+}
+
+void AppendMesh(Mesh& into, Mesh& part) {
+    if (part.numFaces == 0 && part.numVerts == 0) return;
+    if (into.numVerts == 0 && into.numFaces == 0) {
+        into = part;
+        return;
+    }
+    MeshDelta md(into);
+    Matrix3 identity;
+    md.AttachMesh(into, part, identity, 0);
+    md.Apply(into);
+}
+
+// Writes through a temporary beside the target, renamed into place by Commit.
+struct PendingFile {
+    std::string target, temp;
+    bool Commit(std::string* error) {
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (ec && error) *error = ec.message();
+        return !ec;
+    }
+    void Drop() {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+    }
+};
+
+int Run(const Options& o, const std::string& defaultModule, std::ostream& out, std::ostream& err) {
+    // Read the input first: a bad scene is refused before anything is loaded.
+    std::optional<SceneDescription> scene;
+    if (o.load.empty())
+        scene = o.scene.empty() ? ReadSceneText(kExampleScene, "built-in example", "") : ReadSceneFile(o.scene);
+    if (o.threads > 0) qnhost::ForceProcessorCoreCount(o.threads);
+
+    std::string error;
+    const std::string modulePath = o.module.empty() ? defaultModule : o.module;
+    std::unique_ptr<qnhost::PluginModule> module = qnhost::PluginModule::Load(modulePath, &error);
+    if (!module) {
+        err << "morlex: cannot load the plug-in " << modulePath << ": " << error << "\n";
+        return 1;
+    }
+    ClassDesc* moldingClass = module->FindClass(GEOMOBJECT_CLASS_ID, QUARNEL_MOLDING_OBJECT_CLASS_ID);
+    if (!moldingClass) {
+        err << "morlex: the plug-in " << modulePath << " has no molding object class\n";
+        return 1;
+    }
+
+    int status = 0;
+    {
+        // Every object of the module is gone with the session, before the
+        // module unloads.
+        qnhost::Session session;
+        std::vector<INode*> moldings;
+        if (scene) {
+            moldings.push_back(BuildScene(*scene, moldingClass, session).object);
+        } else {
+            const std::wstring path(o.load.begin(), o.load.end());
+            qnhost::SceneLoadResult res = qnhost::OpenScene(path.c_str());
+            if (!res.ok) throw InputError(o.load, "", "cannot be loaded: " + res.error);
+            for (INode* n : res.nodes)
+                if (n->GetObjectRef() && n->GetObjectRef()->ClassID() == QUARNEL_MOLDING_OBJECT_CLASS_ID)
+                    moldings.push_back(n);
+            if (moldings.empty()) throw InputError(o.load, "", "holds no molding object");
+        }
+
+        Mesh result;
+        for (INode* n : moldings) {
+            Mesh m = EvaluateMolding(n, 0, o.quality);
+            AppendMesh(result, m);
+            WarnRows(n, err);
+        }
+        if (result.numFaces == 0) err << "morlex: warning: the scene built no geometry\n";
+
+        PendingFile obj{o.output, o.output + ".part"};
+        PendingFile saved{o.save, o.save + ".part"};
+        if (!WriteObj(obj.temp, result, {}, "", &error)) {
+            err << "morlex: cannot write " << o.output << ": " << error << "\n";
+            obj.Drop();
+            status = 1;
+        } else if (!o.save.empty()) {
+            const std::wstring path(saved.temp.begin(), saved.temp.end());
+            if (!qnhost::SaveScene(path.c_str(), &error)) {
+                err << "morlex: cannot save the scene to " << o.save << ": " << error << "\n";
+                obj.Drop();
+                saved.Drop();
+                status = 1;
+            }
+        }
+        if (status == 0) {
+            if (!obj.Commit(&error) || (!o.save.empty() && !saved.Commit(&error))) {
+                err << "morlex: cannot write the output: " << error << "\n";
+                obj.Drop();
+                saved.Drop();
+                status = 1;
+            } else {
+                out << "wrote " << o.output << ": " << result.numVerts << " vertices, " << result.numFaces << " faces\n";
+                if (!o.save.empty()) out << "saved the scene to " << o.save << "\n";
+            }
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunMorlex(const std::vector<std::string>& args, const std::string& modulePath, std::ostream& out,
+              std::ostream& err) {
+    try {
+        for (const std::string& a : args)
+            if (a == "-h" || a == "--help") {
+                out << kUsage << "\n";
+                return 0;
+            }
+        return Run(ParseOptions(args), modulePath, out, err);
+    } catch (const UsageError& e) {
+        err << "morlex: " << e.what << "\n" << kUsage << "\n";
+        return 2;
+    } catch (const InputError& e) {
+        err << "morlex: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "morlex: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace morlex
