@@ -123,6 +123,46 @@ public:
     // Rebuilds the combined material and every row's material-ID remap.
     void BuildMultiMaterial();
 
+    // ------------------------------------------------ build pipeline
+    // Builds row `row` (-1 for all rows) at t at the given quality into the
+    // viewport mesh or the full-quality mesh; true when the object's
+    // validity contains t afterwards, false when nothing was built.
+    bool BuildMesh(TimeValue t, int row, bool fullQuality);
+    // Grows the row table to "NodeList" and collects rows whose source
+    // changed or that have no node yet.
+    void PrepareRows(TimeValue t);
+    // Builds the dirty rows (or the one asked for) and merges every row.
+    void CombineRows(TimeValue t, int row, bool fullQuality);
+    // Builds one row through its engine (the row it is placed by first).
+    void BuildSourceRow(TimeValue t, int row, bool fullQuality, int depth);
+    // Whether the evaluated row goes to the clone engine; sets FittedTiles
+    // and TileGap in Settings.
+    bool UsesCloneEngine(Mesh* source);
+    // The mesh that shows row `row` for the highlight: its own result, or
+    // that of the row its geometry is laid out with; null when none is
+    // current.
+    Mesh* GetSelectedRowMesh(int row);
+    // RenderMesh becomes a copy of the full-quality or the viewport mesh.
+    void CopyDisplayMesh(int row, bool fullQuality);
+    // Ends (mode 1) the active pick mode of the rollups.
+    void SetPickMode(int mode);
+    // Every row's result and the target mesh become empty (no usable path).
+    void ClearUnusablePathOutput(Mesh& target);
+
+    // ------------------------------------------------ row links the build follows
+    // The row that placement-linked row `row` takes its placement from (the
+    // highest-indexed other row placing copies whose source is the row's
+    // "DistributionGeometry" node), or -1.
+    int FindLinkedRow(int row);
+    // Whether the row's "Distribution" is 2 with "DistributionType" 4 at t:
+    // its geometry is laid out with another row's.
+    bool IsGeometryLinkedRowAt(TimeValue t, int row);
+    // The row a geometry-linked row is attached to, or -1.
+    int FindGeometrySourceRow(int row);
+    // Hands the dirty flag of geometry-linked rows (one, or all for -1) to
+    // the rows they are attached to; they lose their own result and pieces.
+    void PropagateDirtyRows(TimeValue t, int row, int depth);
+
     // ------------------------------------------------ scene notifications
     void HookSceneNotifications();
     void HookNodeNotifications();

@@ -1,6 +1,7 @@
-// Keeping the row table in step with "NodeList": new rows are appended as
-// default rows. Collecting their sources and rebuilding the combined
-// material follow with the source collection.
+// Keeping the row table in step with "NodeList": new rows are appended and
+// collected from their sources (as far as the per-row tables already hold
+// their entries), and the combined material follows.
+#include "build/row_source_meshes.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 
@@ -13,7 +14,22 @@ void QuarnelMoldingObject::SyncRowCount(int n) {
         RowsDirty = 1;
         return;
     }
+    const int old = RowTable.Count();
     while (RowTable.Count() < n) RowTable.Append(QN_ObjROW());
+
+    // Rows whose tables already have entries are collected now; the others
+    // are collected by the caller once it has sized the tables.
+    const int entries = ParamBlock ? ParamBlock->Count(pb_LockedSizes) : 0;
+    const TimeValue t = GetCOREInterface() ? GetCOREInterface()->GetTime() : 0;
+    Tab<int> collected;
+    for (int row = old; row < entries && row < RowTable.Count(); ++row) {
+        CollectSourceRow(row, t, false, false);
+        collected.AppendCopy(row);
+    }
+    if (collected.Count() > 0) {
+        BuildMultiMaterial();
+        for (int i = 0; i < collected.Count(); ++i) RemapRowMaterialIDs(&RowTable, CombinedMaterialOn != 0, collected[i]);
+    }
     RowsDirty = 1;
 }
 

@@ -1,0 +1,206 @@
+// The build pipeline's entry and merge: when the object builds, which rows
+// it collects and builds, and how the rows' output becomes the viewport
+// mesh or the full-quality mesh.
+#include "build/combine_meshes.h"
+#include "build/mesh_helpers.h"
+#include "build/node_mesh.h"
+#include "build/row_source_meshes.h"
+#include "object/node_validity.h"
+#include "object/params_block.h"
+#include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
+
+namespace {
+
+// Pick mode value that ends the active pick mode.
+constexpr int kEndPickMode = 1;
+
+int NodeCount(IParamBlock2* pb) { return pb ? pb->Count(pb_NodeList) : 0; }
+
+// Vertices of the path shape over all its curves.
+int PathVertexCount(ShapeObject* shape, TimeValue t) {
+    if (IsInvalidPtr(shape)) return 0;
+    return shape->NumberOfVertices(t, -1);
+}
+
+bool RowIsRenderable(IParamBlock2* pb, int row, TimeValue t) {
+    int renderable = TRUE;
+    Interval iv = FOREVER;
+    pb->GetValue(QN_ROW_TAB(pb_isRenderable), t, renderable, iv, row);
+    return renderable != 0;
+}
+
+}  // namespace
+
+// Without a usable path every row's result and the target mesh are empty.
+void QuarnelMoldingObject::ClearUnusablePathOutput(Mesh& target) {
+    for (int r = 0; r < RowTable.Count(); ++r) {
+        DeleteOwnedMesh(RowTable[r].ResultMesh);
+        RowTable[r].ResultMesh = new Mesh;
+    }
+    ClearMesh(&target);
+}
+
+bool QuarnelMoldingObject::BuildMesh(TimeValue t, int row, bool fullQuality) {
+    Settings.FullQuality = fullQuality ? 1 : 0;
+    LastBuildFullQuality = fullQuality ? 1 : 0;
+    Mesh& target = fullQuality ? FullQualityMesh : ViewportMesh;
+    if (!Settings.Evaluated) {
+        EvaluateParameters(t, row < 0 ? 0 : row);
+        if (!Settings.Evaluated) {
+            // An evaluation that stopped at an empty node list or a missing
+            // path empties the output as the steps below do for them:
+            // nothing stale stays on show.
+            if (ParamBlock && !Suspended) {
+                if (NodeCount(ParamBlock) == 0) ClearMesh(&target);
+                else if (!inode_is_valid(PathNode)) ClearUnusablePathOutput(target);
+            }
+            return false;
+        }
+    }
+
+    // A pick mode that appends nodes stays active through the build after
+    // each pick; a build for any other change ends it.
+    if (RowsDirty) {
+        if (EndPickOnBuild && PickEntered) SetPickMode(kEndPickMode);
+        EndPickOnBuild = 1;
+    }
+
+    if (!EvalPathShape(t)) {
+        ClearUnusablePathOutput(target);
+        return false;
+    }
+
+    PrepareRows(t);
+
+    if (PathVertexCount(PathShapeObject, t) < 1) {
+        PathHasNoVertices = 1;
+        ReleasePathShape();
+        return false;
+    }
+    PathHasNoVertices = 0;
+
+    EvaluateParameters(t, 0);
+    if (NodeCount(ParamBlock) == 0) {
+        ClearMesh(&target);
+        ReleasePathShape();
+        return false;
+    }
+
+    Settings.GivenKnots = nullptr;
+    PropagateDirtyRows(t, row, 0);
+    // A single row whose geometry is laid out with another row's builds
+    // nothing of its own.
+    if (row < 0 || !IsGeometryLinkedRowAt(t, row)) CombineRows(t, row, fullQuality);
+
+    ReleasePathShape();
+    return Validity.InInterval(t) != 0;
+}
+
+void QuarnelMoldingObject::PrepareRows(TimeValue t) {
+    const int nodes = NodeCount(ParamBlock);
+    if (RowTable.Count() < nodes) SyncRowCount(nodes);
+    Tab<int> collected;
+    for (int r = 0; r < nodes && r < RowTable.Count(); ++r) {
+        if (!RowTable[r].SourceChanged && RowTable[r].Node) continue;
+        CollectSourceRow(r, t, false, false);
+        collected.AppendCopy(r);
+    }
+    if (collected.Count() == 0) return;
+    BuildMultiMaterial();
+    for (int i = 0; i < collected.Count(); ++i) RemapRowMaterialIDs(&RowTable, CombinedMaterialOn != 0, collected[i]);
+}
+
+void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
+    if (!EvalPathShape(t)) return;
+    const int nodes = NodeCount(ParamBlock);
+    if (RowTable.Count() < nodes) SyncRowCount(nodes);
+    if ((row == -1 || row == 0) && RowsDirty) PrepareRows(t);
+
+    const int first = row < 0 ? 0 : row;
+    const int end = row < 0 ? nodes : row + 1;
+    bool built = false;
+    for (int r = first; r < end && r < RowTable.Count(); ++r) {
+        // A row without a usable node is skipped and stays dirty.
+        if (!inode_is_valid(RowTable[r].Node)) continue;
+        UpdateRequested = row < 0 ? RowTable[r].Dirty : 1;
+        if (UpdateRequested) {
+            if (fullQuality) FullQualityFresh = 1;
+            built = true;
+            BuildSourceRow(t, r, fullQuality, 0);
+        }
+        RowTable[r].Dirty = 0;
+    }
+
+    if (!IsInvalidPtr(PathShapeObject) && PathShapeObject->ClassID() == splineShapeClassID) {
+        delete PathSnapshot;
+        PathSnapshot = new SplineShape(*static_cast<SplineShape*>(PathShapeObject));
+    }
+    RowsDirty = 0;
+    if (!built) return;
+
+    UIDirty = 1;
+    Mesh& target = fullQuality ? FullQualityMesh : ViewportMesh;
+    ClearMesh(&target);
+    if (fullQuality) {
+        Matrix3 identity(1);
+        for (int r = 0; r < RowTable.Count(); ++r) {
+            QN_ObjROW& rec = RowTable[r];
+            // A row that is not rendered keeps what an earlier build left in
+            // its result, but adds nothing to the rendered mesh.
+            if (!rec.ResultMesh || !RowIsRenderable(ParamBlock, r, t)) continue;
+            AttachMeshWithTM(&target, rec.ResultMesh, &identity);
+        }
+    } else {
+        Tab<Mesh*> pieces;
+        for (int r = 0; r < RowTable.Count(); ++r) {
+            QN_ObjROW& rec = RowTable[r];
+            // A row whose geometry is laid out with another row's shows no
+            // pieces of its own.
+            if (!rec.MeshPieces || IsGeometryLinkedRowAt(t, r)) continue;
+            for (int i = 0; i < rec.MeshPieces->Count(); ++i) pieces.AppendCopy(&(*rec.MeshPieces)[i]);
+        }
+        CombineMeshes(&target, std::move(pieces), true);
+    }
+    target.InvalidateGeomCache();
+}
+
+bool QuarnelMoldingObject::UsesCloneEngine(Mesh*) {
+    Settings.FittedTiles = 0;
+    Settings.TileGap = 0.0f;
+    switch (Settings.Distribution) {
+        case QN_Distribution::Strip:
+            Settings.TileGap = Settings.Distance;
+            return false;
+        case QN_Distribution::TilesOrEnds:
+            if (Settings.Distance < 0.0f) return true;
+            Settings.FittedTiles = 1;
+            Settings.TileGap = Settings.OffsetStartCorner + Settings.OffsetEndCorner;
+            return false;
+        default:
+            return true;
+    }
+}
+
+Mesh* QuarnelMoldingObject::GetSelectedRowMesh(int row) {
+    if (row < 0 || row >= RowTable.Count()) return nullptr;
+    RebuildRowSourceMesh(row);
+    int source = FindGeometrySourceRow(row);
+    if (source < 0) {
+        QN_ObjROW& rec = RowTable[row];
+        return rec.ResultMesh && !rec.Dirty ? rec.ResultMesh : nullptr;
+    }
+    // The root of the chain of geometry links shows this row's geometry.
+    for (int steps = 0; steps <= RowTable.Count(); ++steps) {
+        const int next = FindGeometrySourceRow(source);
+        if (next < 0) break;
+        source = next;
+    }
+    RebuildRowSourceMesh(source);
+    QN_ObjROW& root = RowTable[source];
+    return root.ResultMesh && !root.Dirty ? root.ResultMesh : nullptr;
+}
+
+void QuarnelMoldingObject::CopyDisplayMesh(int, bool fullQuality) {
+    RenderMesh = fullQuality ? FullQualityMesh : ViewportMesh;
+}

@@ -1,0 +1,239 @@
+// One row's build: the row it is placed by first, the row's settings and
+// source, the hand-over from a linked row, the path layout, and one engine
+// run whose pieces go into the row's tables.
+#include <cmath>
+#include <memory>
+
+#include "build/mesh_helpers.h"
+#include "build/node_mesh.h"
+#include "build/path_knots.h"
+#include "build/row_source_meshes.h"
+#include "build/source_preparation.h"
+#include "clone/clone_mesh_to_spline.h"
+#include "deform/spline_path.h"
+#include "deform/transform_mesh_to_spline.h"
+#include "mnmesh.h"
+#include "object/params_block.h"
+#include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
+
+namespace {
+
+// The source preparation the clone engine runs on its copy of the source.
+void PrepareRowSource(Mesh* mesh, const qnTransformParams& params, QN_RowSettings settings, Point3* pivot) {
+    if (!mesh || !pivot) return;
+    PrepareSourceMesh(*mesh, params, settings.ParamBlock, settings.RowIndex, settings.Time, settings.FullQuality != 0,
+                      settings, *pivot, settings.Rows, 0);
+}
+
+void FreeMeshPieces(Tab<Mesh>* pieces) {
+    if (!pieces) return;
+    for (int i = 0; i < pieces->Count(); ++i) (*pieces)[i].FreeAll();
+    pieces->ZeroCount();
+}
+
+void FreePolyPieces(Tab<MNMesh>* pieces) {
+    if (!pieces) return;
+    for (int i = 0; i < pieces->Count(); ++i) (*pieces)[i].ClearAndFree();
+    pieces->ZeroCount();
+}
+
+void AppendKnots(Tab<QN_Knot>& to, const Tab<QN_Knot>& from) {
+    for (int i = 0; i < from.Count(); ++i) to.AppendCopy(from[i]);
+}
+
+// Gathers a clone row's copies into its result mesh in groups of about the
+// square root of their count: each group is attached into a mesh of its
+// own, and the group meshes into the result, so no single attach target
+// grows by every copy.
+void GatherClonePieces(Mesh& result, Tab<Mesh>& pieces) {
+    const int n = pieces.Count();
+    if (n == 0) return;
+    const int group = std::max(1, (int)std::sqrt((float)n));
+    Matrix3 identity(1);
+    for (int first = 0; first < n; first += group) {
+        Mesh gathered;
+        for (int i = first; i < first + group && i < n; ++i) AttachMeshWithTM(&gathered, &pieces[i], &identity);
+        AttachMeshWithTM(&result, &gathered, &identity);
+    }
+}
+
+// Converts a deform row's full-quality pieces and attaches them in order.
+void GatherPolyPieces(Mesh& result, Tab<MNMesh>& pieces) {
+    Matrix3 identity(1);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        Mesh tri;
+        pieces[i].OutToTri(tri);
+        AttachMeshWithTM(&result, &tri, &identity);
+    }
+}
+
+BezierShape* PathBezierShape(ShapeObject* shape) {
+    if (IsInvalidPtr(shape) || shape->ClassID() != splineShapeClassID) return nullptr;
+    return &static_cast<SplineShape*>(shape)->shape;
+}
+
+void ReplacePathShape(QN_ObjROW& row, const BezierShape& shape) {
+    delete row.PathShape;
+    row.PathShape = new BezierShape(shape);
+}
+
+}  // namespace
+
+void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality, int depth) {
+    const int nodes = ParamBlock ? ParamBlock->Count(pb_NodeList) : 0;
+    if (row < 0 || row >= RowTable.Count()) return;
+    if (depth > nodes || (depth > 0 && !RowTable[row].Dirty)) return;
+    ++depth;
+
+    // The row this one is placed by is built first while it is dirty.
+    const int placedBy = FindLinkedRow(row);
+    if (placedBy >= 0 && RowTable[placedBy].Dirty) BuildSourceRow(t, placedBy, fullQuality, depth);
+
+    EvaluateParameters(t, row);
+    // A row that is not rendered keeps what it holds, its placements for
+    // the rows it places included.
+    if (fullQuality && !Settings.isRenderable) return;
+    QN_ObjROW* rec = &RowTable[row];
+    rec->Knots->ZeroCount();
+    rec->KnotsForClone->ZeroCount();
+    rec->KnotsForDeform->ZeroCount();
+    if (!Settings.Evaluated) return;
+
+    rec->CutTypeIsOne = Settings.CutType == QN_CutType::Trimmed ? 1 : 0;
+    SelectRowActiveMesh(&RowTable, row, Settings, fullQuality);
+    if (!rec->ActiveMesh) {
+        DeleteOwnedMesh(rec->ResultMesh);
+        return;
+    }
+
+    Mesh work(*rec->ActiveMesh);
+    Interval iv = FOREVER;
+    ParamBlock->GetValue(pb_MeasuredSizes, t, rec->MeasuredSize, iv, row);
+    if (rec->ActiveMesh->getNumVerts() > 0) StoreMeasuredSize(MeshBoxSize(*rec->ActiveMesh), t, row);
+
+    BezierShape* pathShape = PathBezierShape(PathShapeObject);
+    if (!pathShape) return;
+
+    rec->LastOffset = Settings.Offset;
+    Settings.GivenKnots = nullptr;
+    const int linked = FindLinkedRow(row);
+    Settings.ParamBlock = ParamBlock;
+    Settings.RowIndex = row;
+    Settings.Time = t;
+    Settings.Rows = &RowTable;
+    Settings.CombinedMaterial = CombinedMaterialOn;
+    Settings.LinkedShape = nullptr;
+
+    const bool clone = UsesCloneEngine(rec->ActiveMesh);
+
+    if (linked >= 0) {
+        QN_ObjROW& from = RowTable[linked];
+        AppendKnots(*rec->Knots, clone ? *from.KnotsForClone : *from.KnotsForDeform);
+        if (!from.CutTypeIsOne) AddOpenSplineEndKnots(t, from.PathShape, &Settings, rec->Knots);
+        Settings.GivenKnots = rec->Knots;
+        Settings.LinkedOffset = from.LastOffset;
+        Settings.LinkedPathScale = from.PathScale;
+        Settings.LinkedShape = from.PathShape;
+        Settings.LinkedCornerCut = from.CornerCut;
+        Settings.LinkedFittedLength = MeasureRowGeometry(linked, false);
+    }
+
+    Settings.FittedLength = MeasureRowGeometry(row, !Settings.UseLocalRotation);
+    Settings.GivenKnotsOwned = 0;
+    rec->CornerCut = QN_CornerCut::None;
+
+    // Knots chosen on the path: every knot, or the selected ones.
+    std::unique_ptr<Tab<QN_Knot>> chosenKnots;
+    const int type = Settings.DistributionType;
+    if ((Settings.Distribution == QN_Distribution::PerSegment || Settings.Distribution == QN_Distribution::TilesOrEnds) &&
+        (type == QN_DistributionType::AllKnots || QN_DistributionType::IsSelection(type))) {
+        chosenKnots = std::make_unique<Tab<QN_Knot>>();
+        Settings.GivenKnots = chosenKnots.get();
+        Settings.GivenKnotsOwned = 1;
+        const Tab<BitArray>* selections =
+            type == QN_DistributionType::NamedSelection ? Settings.SelSetSelections : Settings.VertexSelections;
+        BuildPathKnots(t, pathShape, chosenKnots.get(), Settings, selections, type, !clone);
+    }
+    auto dropChosenKnots = [&] {
+        if (Settings.GivenKnotsOwned) chosenKnots.reset();
+        Settings.GivenKnotsOwned = 0;
+        Settings.GivenKnots = nullptr;
+    };
+
+    if (clone) {
+        DeleteOwnedMesh(rec->ResultMesh);
+        FreeMeshPieces(rec->MeshPieces);
+        rec->ResultStale = 1;
+        Settings.SourceFitted = 0;
+        if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps &&
+            (Settings.OffsetStartCorner != 0.0f || Settings.OffsetEndCorner != 0.0f))
+            rec->CornerCut = QN_CornerCut::CutWithGaps;
+
+        QN_SplinePath path;
+        path.Build(t, pathShape, Settings);
+        rec->PathScale = path.Scale;
+        Settings.PathScale = path.Scale;
+
+        QN_CloneMeshToSpline engine(&work);
+        engine.Params = TransformParams;
+        engine.Settings = Settings;
+        engine.Pivot = rec->SourcePivot;
+        engine.OutputPieces = rec->MeshPieces;
+        engine.PrepareSource = PrepareRowSource;
+        engine.Build(&path, Settings.RepeatX);
+        dropChosenKnots();
+
+        ReplacePathShape(*rec, path.WorkShape);
+        AppendKnots(*rec->KnotsForClone, engine.Placements);
+        AppendKnots(*rec->KnotsForDeform, engine.Placements);
+        AppendKnots(*rec->KnotsForDeform, engine.PathKnots);
+        rec->KnotsForClone->Sort(CompareKnots);
+        rec->KnotsForDeform->Sort(CompareKnots);
+
+        rec->ResultMesh = new Mesh;
+        if (fullQuality) {
+            GatherClonePieces(*rec->ResultMesh, *rec->MeshPieces);
+            rec->ResultStale = 0;
+        }
+        engine.WorkMesh.FreeAll();
+        rec->Built = 1;
+    } else {
+        Settings.SourceFitted = 0;
+        QN_SplinePath path;
+        path.Build(t, pathShape, Settings);
+        rec->PathScale = path.Scale;
+        Settings.PathScale = path.Scale;
+
+        QNN1_TransformMeshToSpline engine(&work);
+        // The previous working shape goes: no row keeps two.
+        ReplacePathShape(*rec, path.WorkShape);
+        *rec->Knots = path.KnotTable;
+        engine.Params = TransformParams;
+        engine.Settings = Settings;
+
+        FreePolyPieces(rec->PolyPieces);
+        if (!fullQuality) {
+            FreeMeshPieces(rec->MeshPieces);
+            rec->ResultStale = 1;
+        }
+        engine.PolyPieces = rec->PolyPieces;
+        engine.MeshPieces = rec->MeshPieces;
+        engine.BuildMorlex(&path, Settings.RepeatX);
+        dropChosenKnots();
+        // Too many faces: the row keeps its previous result and gets no new
+        // pieces.
+        if (engine.Overflow) return;
+
+        DeleteOwnedMesh(rec->ResultMesh);
+        rec->ResultMesh = new Mesh;
+        if (fullQuality) {
+            GatherPolyPieces(*rec->ResultMesh, *rec->PolyPieces);
+            rec->ResultStale = 0;
+        }
+        rec->Built = 1;
+    }
+
+    if (rec->ResultMesh && rec->ResultMesh->getNumFaces() > 0) rec->ResultMesh->InvalidateGeomCache();
+    rec->Dirty = 0;
+}
