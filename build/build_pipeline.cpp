@@ -23,6 +23,10 @@ int PathVertexCount(ShapeObject* shape, TimeValue t) {
     return shape->NumberOfVertices(t, -1);
 }
 
+void SetEveryRowStatus(Tab<QN_ObjROW>& rows, QN_RowBuildOutcome outcome) {
+    for (int r = 0; r < rows.Count(); ++r) rows[r].BuildStatus = QN_RowBuildStatus{outcome};
+}
+
 bool RowIsRenderable(IParamBlock2* pb, int row, TimeValue t) {
     int renderable = TRUE;
     Interval iv = FOREVER;
@@ -34,6 +38,7 @@ bool RowIsRenderable(IParamBlock2* pb, int row, TimeValue t) {
 
 // Without a usable path every row's result and the target mesh are empty.
 void QuarnelMoldingObject::ClearUnusablePathOutput(Mesh& target) {
+    SetEveryRowStatus(RowTable, QN_RowBuildOutcome::NoPath);
     for (int r = 0; r < RowTable.Count(); ++r) {
         DeleteOwnedMesh(RowTable[r].ResultMesh);
         RowTable[r].ResultMesh = new Mesh;
@@ -75,6 +80,7 @@ bool QuarnelMoldingObject::BuildMesh(TimeValue t, int row, bool fullQuality) {
 
     if (PathVertexCount(PathShapeObject, t) < 1) {
         PathHasNoVertices = 1;
+        SetEveryRowStatus(RowTable, QN_RowBuildOutcome::PathWithoutVertices);
         ReleasePathShape();
         return false;
     }
@@ -122,7 +128,10 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
     bool built = false;
     for (int r = first; r < end && r < RowTable.Count(); ++r) {
         // A row without a usable node is skipped and stays dirty.
-        if (!inode_is_valid(RowTable[r].Node)) continue;
+        if (!inode_is_valid(RowTable[r].Node)) {
+            RowTable[r].BuildStatus = QN_RowBuildStatus{QN_RowBuildOutcome::InvalidSource};
+            continue;
+        }
         UpdateRequested = row < 0 ? RowTable[r].Dirty : 1;
         if (UpdateRequested) {
             if (fullQuality) FullQualityFresh = 1;

@@ -73,6 +73,20 @@ BezierShape* PathBezierShape(ShapeObject* shape) {
     return &static_cast<SplineShape*>(shape)->shape;
 }
 
+long long PieceFaces(const Tab<Mesh>* pieces) {
+    long long n = 0;
+    if (pieces)
+        for (int i = 0; i < pieces->Count(); ++i) n += (*pieces)[i].getNumFaces();
+    return n;
+}
+
+// What a finished engine run gave the row.
+QN_RowBuildStatus FinishedStatus(const QN_ObjROW& row, const Mesh& source, bool fullQuality) {
+    const long long faces = fullQuality ? (row.ResultMesh ? row.ResultMesh->getNumFaces() : 0) : PieceFaces(row.MeshPieces);
+    if (faces > 0) return QN_RowBuildStatus{QN_RowBuildOutcome::Built, faces};
+    return QN_RowBuildStatus{source.getNumFaces() > 0 ? QN_RowBuildOutcome::NothingPlaced : QN_RowBuildOutcome::NoSourceMesh};
+}
+
 void ReplacePathShape(QN_ObjROW& row, const BezierShape& shape) {
     delete row.PathShape;
     row.PathShape = new BezierShape(shape);
@@ -93,8 +107,11 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     EvaluateParameters(t, row);
     // A row that is not rendered keeps what it holds, its placements for
     // the rows it places included.
-    if (fullQuality && !Settings.isRenderable) return;
     QN_ObjROW* rec = &RowTable[row];
+    if (fullQuality && !Settings.isRenderable) {
+        rec->BuildStatus = QN_RowBuildStatus{QN_RowBuildOutcome::NotRenderable};
+        return;
+    }
     rec->Knots->ZeroCount();
     rec->KnotsForClone->ZeroCount();
     rec->KnotsForDeform->ZeroCount();
@@ -104,6 +121,7 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     SelectRowActiveMesh(&RowTable, row, Settings, fullQuality);
     if (!rec->ActiveMesh) {
         DeleteOwnedMesh(rec->ResultMesh);
+        rec->BuildStatus = QN_RowBuildStatus{QN_RowBuildOutcome::NoSourceMesh};
         return;
     }
 
@@ -113,7 +131,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     if (rec->ActiveMesh->getNumVerts() > 0) StoreMeasuredSize(MeshBoxSize(*rec->ActiveMesh), t, row);
 
     BezierShape* pathShape = PathBezierShape(PathShapeObject);
-    if (!pathShape) return;
+    if (!pathShape) {
+        rec->BuildStatus = QN_RowBuildStatus{QN_RowBuildOutcome::NoPath};
+        return;
+    }
 
     rec->LastOffset = Settings.Offset;
     Settings.GivenKnots = nullptr;
@@ -223,7 +244,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         dropChosenKnots();
         // Too many faces: the row keeps its previous result and gets no new
         // pieces.
-        if (engine.Overflow) return;
+        if (engine.Overflow) {
+            rec->BuildStatus = QN_RowBuildStatus{QN_RowBuildOutcome::FaceLimit, 0, engine.NeededFaces, kMaxStripFaces};
+            return;
+        }
 
         DeleteOwnedMesh(rec->ResultMesh);
         rec->ResultMesh = new Mesh;
@@ -235,5 +259,6 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     }
 
     if (rec->ResultMesh && rec->ResultMesh->getNumFaces() > 0) rec->ResultMesh->InvalidateGeomCache();
+    rec->BuildStatus = FinishedStatus(*rec, work, fullQuality);
     rec->Dirty = 0;
 }

@@ -88,6 +88,10 @@ void QuarnelMoldingObject::PropagateDirtyRows(TimeValue t, int row, int depth) {
             rec.PolyPieces->ZeroCount();
         }
         const int target = FindLinkedRow(r);
+        // Its geometry is built with the target's; without one it shows
+        // nothing.
+        rec.BuildStatus = QN_RowBuildStatus{target >= 0 && target != r ? QN_RowBuildOutcome::Built
+                                                                          : QN_RowBuildOutcome::NothingPlaced};
         if (target < 0 || target == r) continue;
         RowTable[target].Dirty = 1;
         if (IsGeometryLinkedRowAt(t, target)) PropagateDirtyRows(t, target, depth + 1);

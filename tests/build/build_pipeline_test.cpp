@@ -315,6 +315,30 @@ TEST(BuildPipeline, SelectedRowMesh) {
     EXPECT_EQ(own->getNumVerts(), 5 * 24);
 }
 
+TEST(BuildPipeline, EachRowRecordsWhatItsLastBuildGave) {
+    PipelineScene sc(4);
+    sc.sources[1]->SetObjectRef(nullptr);
+    sc.sources[2]->SetObjectRef(moldtest::MakePathShape({fixtures::OpenLine(5)}));
+    sc.LinkTo(3, 0, QN_Distribution::AtKnots);
+    ASSERT_TRUE(sc.Build());
+    EXPECT_EQ(sc.Row(0).BuildStatus.Outcome, QN_RowBuildOutcome::Built);
+    EXPECT_EQ(sc.Row(0).BuildStatus.Faces, 5 * 24);  // five copies of two linked boxes
+    EXPECT_EQ(sc.Row(1).BuildStatus.Outcome, QN_RowBuildOutcome::InvalidSource);
+    EXPECT_EQ(sc.Row(2).BuildStatus.Outcome, QN_RowBuildOutcome::NoSourceMesh);
+    EXPECT_EQ(sc.Row(3).BuildStatus.Outcome, QN_RowBuildOutcome::Built);  // within row 0
+
+    sc.pb()->SetValue(QN_ROW_TAB(pb_isRenderable), 0, FALSE, 0);
+    sc.DirtyAll();
+    sc.Build(true);
+    EXPECT_EQ(sc.Row(0).BuildStatus.Outcome, QN_RowBuildOutcome::NotRenderable);
+
+    INode* none = nullptr;
+    sc.pb()->SetValue(pb_Surface, 0, none);
+    sc.DirtyAll();
+    EXPECT_FALSE(sc.Build());
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(sc.Row(r).BuildStatus.Outcome, QN_RowBuildOutcome::NoPath) << r;
+}
+
 TEST(BuildPipeline, RebuildsReplaceTheRowsPathShapeAndPieces) {
     PipelineScene sc(2);
     sc.SetStrip(1);
