@@ -2,6 +2,7 @@
 // operations the object answers directly.
 #include "object/quarnel_molding_object.h"
 
+#include "object/creation_callback.h"
 #include "object/params_block.h"
 #include "plugin/quarnel_morlex.h"
 
@@ -89,6 +90,12 @@ const MCHAR* QuarnelMoldingObject::GetObjectName(bool localized) const {
 }
 
 void QuarnelMoldingObject::InitNodeName(MSTR& s) { s = GetString(3); }
+
+CreateMouseCallBack* QuarnelMoldingObject::GetCreateMouseCallBack() {
+    QuarnelMoldingObjectCreateCallBack& cb = GetQuarnelMoldingCreateCallBack();
+    cb.Object = this;
+    return &cb;
+}
 
 ObjectState QuarnelMoldingObject::Eval(TimeValue) { return ObjectState(this); }
 

@@ -59,6 +59,8 @@ public:
     BOOL HasUVW() override { return TRUE; }
     void SetGenUVW(BOOL) override {}
     void InitNodeName(MSTR& s) override;
+    // Points the module's creation callback at this object.
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     ObjectState Eval(TimeValue t) override;
     BOOL PolygonCount(TimeValue t, int& numFaces, int& numVerts) override;
     Interval ObjectValidity(TimeValue) override { return Validity; }
