@@ -17,38 +17,13 @@
 #include "host_faults.h"
 #include "support/spline_fixtures.h"
 
+#include "deform_bench_support.h"
 #include "mesh_bytes.h"
 
 namespace {
 
-// An open tube along X: 41 rings of 25 vertices on an ellipse of 2 x 1,
-// 40 x 25 quads = 2,000 triangles, textured.
-Mesh TubeTile(float length) {
-    const int rings = 41, around = 25;
-    Mesh m;
-    m.setNumVerts(rings * around);
-    m.setNumTVerts(rings * around);
-    for (int r = 0; r < rings; ++r)
-        for (int a = 0; a < around; ++a) {
-            const float t = 6.2831853f * (float)a / (float)around;
-            m.verts[r * around + a] = Point3(length * (float)r / (rings - 1), std::cos(t), 0.5f * std::sin(t));
-            m.tVerts[r * around + a] = Point3((float)r / (rings - 1), (float)a / around, 0);
-        }
-    m.setNumFaces((rings - 1) * around * 2);
-    m.setNumTVFaces((rings - 1) * around * 2);
-    int f = 0;
-    for (int r = 0; r + 1 < rings; ++r)
-        for (int a = 0; a < around; ++a) {
-            const int p = r * around + a, q = r * around + (a + 1) % around, p1 = p + around, q1 = q + around;
-            m.faces[f].setVerts(p, q, q1);
-            m.faces[f].setEdgeVisFlags(1, 1, 0);
-            m.tvFace[f++].setTVerts(p, q, q1);
-            m.faces[f].setVerts(p, q1, p1);
-            m.faces[f].setEdgeVisFlags(0, 1, 1);
-            m.tvFace[f++].setTVerts(p, q1, p1);
-        }
-    return m;
-}
+// An open tube along X: 41 rings of 25 vertices, 2,000 triangles.
+Mesh TubeTile(float length) { return BenchTubeTile(41, 25, length); }
 
 // 21 knots, 20 segments: a row of arches, corner knots at even indexes
 // and smooth ones at the tops, so that every run is a curve over two
@@ -64,46 +39,12 @@ BezierShape ArchPath() {
     return fixtures::ShapeOf({s});
 }
 
-struct Row {
-    BezierShape shape = ArchPath();
-    Mesh source;
-    QN_RowSettings settings;
-    QN_SplinePath path;
-
-    Row(float tileLength, bool fullQuality) : source(TubeTile(tileLength)) {
-        settings.Distribution = 0;
-        settings.ModelVersion = 18;
-        settings.PivotAlign = 4;
-        settings.FullQuality = fullQuality ? 1 : 0;
-        settings.Weld = 1;
-        settings.WeldTreshold = 0.001f;
-        path.Build(0, &shape, settings);
-    }
-
-    void Build(Tab<Mesh>* meshes, Tab<MNMesh>* polys, QN_DeformTimings* timings = nullptr) {
-        QNN1_TransformMeshToSpline engine(&source);
-        engine.Params.TargetSize = Point3(-1, -1, -1);
-        engine.Params.MirrorSign = Point3(1, 1, 1);
-        engine.Settings = settings;
-        engine.MeshPieces = meshes;
-        engine.PolyPieces = polys;
-        engine.Timings = timings;
-        engine.BuildMorlex(&path, 0);
-    }
+struct Row : BenchRow {
+    Row(float tileLength, bool fullQuality) : BenchRow(ArchPath(), TubeTile(tileLength), fullQuality) {}
 };
 
 constexpr float kViewportTile = 0.25f;
 
-void StageCounters(benchmark::State& state, const QN_DeformTimings& t) {
-    const double n = (double)state.iterations() * 1e6;
-    state.counters["repeat_ms"] = (double)t.Repeat.load() / n;
-    state.counters["convert_ms"] = (double)t.Convert.load() / n;
-    state.counters["weld_ms"] = (double)t.Weld.load() / n;
-    state.counters["copy_ms"] = (double)t.Copy.load() / n;
-    state.counters["slice_ms"] = (double)t.Slice.load() / n;
-    state.counters["bend_ms"] = (double)t.Bend.load() / n;
-    state.counters["cut_ms"] = (double)t.Cut.load() / n;
-}
 
 void BM_DeformViewport(benchmark::State& state) {
     qnhost::ForceProcessorCoreCount((int)state.range(0));

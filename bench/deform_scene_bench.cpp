@@ -23,40 +23,14 @@
 #include "deform/spline_path.h"
 #include "deform/transform_mesh_to_spline.h"
 #include "host_faults.h"
+#include "deform_bench_support.h"
 #include "mesh_bytes.h"
 #include "support/spline_fixtures.h"
 
 namespace {
 
-// An open tube along X: 61 rings of 50 vertices on an ellipse of 2 x 1,
-// 60 x 50 quads = 6,000 triangles, textured.
-Mesh SceneTile() {
-    const int rings = 61, around = 50;
-    const float length = 1.0f;
-    Mesh m;
-    m.setNumVerts(rings * around);
-    m.setNumTVerts(rings * around);
-    for (int r = 0; r < rings; ++r)
-        for (int a = 0; a < around; ++a) {
-            const float t = 6.2831853f * (float)a / (float)around;
-            m.verts[r * around + a] = Point3(length * (float)r / (rings - 1), std::cos(t), 0.5f * std::sin(t));
-            m.tVerts[r * around + a] = Point3((float)r / (rings - 1), (float)a / around, 0);
-        }
-    m.setNumFaces((rings - 1) * around * 2);
-    m.setNumTVFaces((rings - 1) * around * 2);
-    int f = 0;
-    for (int r = 0; r + 1 < rings; ++r)
-        for (int a = 0; a < around; ++a) {
-            const int p = r * around + a, q = r * around + (a + 1) % around, p1 = p + around, q1 = q + around;
-            m.faces[f].setVerts(p, q, q1);
-            m.faces[f].setEdgeVisFlags(1, 1, 0);
-            m.tvFace[f++].setTVerts(p, q, q1);
-            m.faces[f].setVerts(p, q1, p1);
-            m.faces[f].setEdgeVisFlags(0, 1, 1);
-            m.tvFace[f++].setTVerts(p, q1, p1);
-        }
-    return m;
-}
+// An open tube of length 1: 61 rings of 50 vertices, 6,000 triangles.
+Mesh SceneTile() { return BenchTubeTile(61, 50, 1.0f); }
 
 // 20 knots round a wavy ring, closed: corner knots at even indexes on the
 // outer radius, smooth ones at odd indexes further in, so that each of the
@@ -140,59 +114,20 @@ void ResetPeakRss() {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
 }
-size_t PeakRss() {
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in bytes.
+size_t StatusBytes(const char* key) {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return (size_t)std::stoull(line.substr(6)) * 1024;
+        if (line.rfind(key, 0) == 0) return (size_t)std::stoull(line.substr(std::strlen(key))) * 1024;
     return 0;
 }
-size_t CurrentRss() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return (size_t)std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
+size_t PeakRss() { return StatusBytes("VmHWM:"); }
+size_t CurrentRss() { return StatusBytes("VmRSS:"); }
 
-struct Scene {
-    BezierShape shape;
-    Mesh source = SceneTile();
-    QN_RowSettings settings;
-    QN_SplinePath path;
-
-    Scene(float scale, bool fullQuality) : shape(ScenePath(scale)) {
-        settings.Distribution = 0;
-        settings.ModelVersion = 18;
-        settings.PivotAlign = 4;
-        settings.FullQuality = fullQuality ? 1 : 0;
-        settings.Weld = 1;
-        settings.WeldTreshold = 0.001f;
-        path.Build(0, &shape, settings);
-    }
-
-    void Build(Tab<Mesh>* meshes, Tab<MNMesh>* polys, QN_DeformTimings* timings) {
-        QNN1_TransformMeshToSpline engine(&source);
-        engine.Params.TargetSize = Point3(-1, -1, -1);
-        engine.Params.MirrorSign = Point3(1, 1, 1);
-        engine.Settings = settings;
-        engine.MeshPieces = meshes;
-        engine.PolyPieces = polys;
-        engine.Timings = timings;
-        engine.BuildMorlex(&path, 0);
-    }
+struct Scene : BenchRow {
+    Scene(float scale, bool fullQuality) : BenchRow(ScenePath(scale), SceneTile(), fullQuality) {}
 };
-
-void StageCounters(benchmark::State& state, const QN_DeformTimings& t) {
-    const double n = (double)state.iterations() * 1e6;
-    state.counters["repeat_ms"] = (double)t.Repeat.load() / n;
-    state.counters["convert_ms"] = (double)t.Convert.load() / n;
-    state.counters["weld_ms"] = (double)t.Weld.load() / n;
-    state.counters["copy_ms"] = (double)t.Copy.load() / n;
-    state.counters["slice_ms"] = (double)t.Slice.load() / n;
-    state.counters["bend_ms"] = (double)t.Bend.load() / n;
-    state.counters["cut_ms"] = (double)t.Cut.load() / n;
-}
 
 // Arguments: full quality, cores, path scale.
 void BM_DeformScene(benchmark::State& state) {
