@@ -13,6 +13,7 @@
 #include "box3.h"
 #include "matrix3.h"
 #include "maxtypes.h"
+#include "mn_block_allocator.h"
 #include "mesh.h"
 #include "tab.h"
 #include "windows.h"
@@ -246,8 +247,8 @@ public:
 
 // Copies an array leaving a little room to grow, so that the few faces and
 // vertices a slice of a copied mesh adds do not move the whole array.
-template <class T>
-inline void MNCopyWithRoom(std::vector<T>& dst, const std::vector<T>& src) {
+template <class T, class A>
+inline void MNCopyWithRoom(std::vector<T, A>& dst, const std::vector<T, A>& src) {
     dst.clear();
     dst.reserve(src.size() + src.size() / 32 + 16);
     dst.insert(dst.end(), src.begin(), src.end());
@@ -255,8 +256,8 @@ inline void MNCopyWithRoom(std::vector<T>& dst, const std::vector<T>& src) {
 
 // One map channel: its own vertices and one map face per mesh face.
 class MNMap : public FlagUser {
-    std::vector<UVVert> verts_;
-    std::vector<MNMapFace> faces_;
+    MNArray<UVVert> verts_;
+    MNArray<MNMapFace> faces_;
     void sync() { numv = (int)verts_.size(); numf = (int)faces_.size(); }
 public:
     int numv = 0, numf = 0;
@@ -291,10 +292,10 @@ public:
     int NewFace(int degg, const int* vv);
     // Removes the faces (and only the faces) whose flag in del is set.
     void DeleteFaces(const std::vector<char>& del);
-    std::vector<UVVert>& Verts() { return verts_; }
-    const std::vector<UVVert>& Verts() const { return verts_; }
-    std::vector<MNMapFace>& Faces() { return faces_; }
-    const std::vector<MNMapFace>& Faces() const { return faces_; }
+    MNArray<UVVert>& Verts() { return verts_; }
+    const MNArray<UVVert>& Verts() const { return verts_; }
+    MNArray<MNMapFace>& Faces() { return faces_; }
+    const MNArray<MNMapFace>& Faces() const { return faces_; }
     void Sync() { sync(); }
 };
 
@@ -441,14 +442,14 @@ public:
     MNMesh& operator+=(const MNMesh& from);
 
     // Storage access for the conversion, slicing and welding code.
-    std::vector<MNVert>& VertArray() { return v_; }
-    std::vector<MNEdge>& EdgeArray() { return e_; }
-    std::vector<MNFace>& FaceArray() { return f_; }
-    const std::vector<MNVert>& VertArray() const { return v_; }
-    const std::vector<MNEdge>& EdgeArray() const { return e_; }
-    const std::vector<MNFace>& FaceArray() const { return f_; }
-    std::vector<MNMap>& MapArray() { return m_; }
-    const std::vector<MNMap>& MapArray() const { return m_; }
+    MNArray<MNVert>& VertArray() { return v_; }
+    MNArray<MNEdge>& EdgeArray() { return e_; }
+    MNArray<MNFace>& FaceArray() { return f_; }
+    const MNArray<MNVert>& VertArray() const { return v_; }
+    const MNArray<MNEdge>& EdgeArray() const { return e_; }
+    const MNArray<MNFace>& FaceArray() const { return f_; }
+    MNArray<MNMap>& MapArray() { return m_; }
+    const MNArray<MNMap>& MapArray() const { return m_; }
     // Brings numv/nume/numf/numm in line with the arrays.
     void SyncCounts();
 
@@ -457,8 +458,8 @@ private:
     // used, listed in oldEdges) while every other face keeps its edges.
     void mendEdges(const std::vector<char>& touched, std::vector<int>& oldEdges);
 
-    std::vector<MNVert> v_;
-    std::vector<MNEdge> e_;
-    std::vector<MNFace> f_;
-    std::vector<MNMap> m_;
+    MNArray<MNVert> v_;
+    MNArray<MNEdge> e_;
+    MNArray<MNFace> f_;
+    MNArray<MNMap> m_;
 };

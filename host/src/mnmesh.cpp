@@ -217,10 +217,10 @@ void MNMesh::Clear() {
 }
 
 void MNMesh::ClearAndFree() {
-    std::vector<MNVert>().swap(v_);
-    std::vector<MNEdge>().swap(e_);
-    std::vector<MNFace>().swap(f_);
-    std::vector<MNMap>().swap(m_);
+    MNArray<MNVert>().swap(v_);
+    MNArray<MNEdge>().swap(e_);
+    MNArray<MNFace>().swap(f_);
+    MNArray<MNMap>().swap(m_);
     ClearAllFlags();
     selLevel = MNM_SL_OBJECT;
     SyncCounts();

@@ -6,7 +6,7 @@
 namespace {
 
 template <class C>
-bool bitsByFlag(const std::vector<C>& items, BitArray& set, DWORD flags, DWORD fmask) {
+bool bitsByFlag(const MNArray<C>& items, BitArray& set, DWORD flags, DWORD fmask) {
     if (!fmask) fmask = flags;
     set.SetSize((int)items.size());
     set.ClearAll();
@@ -20,7 +20,7 @@ bool bitsByFlag(const std::vector<C>& items, BitArray& set, DWORD flags, DWORD f
 }
 
 template <class C>
-void selectByBits(std::vector<C>& items, const BitArray& set) {
+void selectByBits(MNArray<C>& items, const BitArray& set) {
     for (size_t i = 0; i < items.size(); ++i) items[i].SetFlag(MN_SEL, set[(int)i] != 0);
 }
 
