@@ -81,7 +81,11 @@ IParamBlock2* QuarnelMoldingObject::GetParamBlockByID(BlockID id) {
 RefTargetHandle QuarnelMoldingObject::GetReference(int i) { return i == 0 ? ParamBlock : nullptr; }
 
 void QuarnelMoldingObject::SetReference(int i, RefTargetHandle rtarg) {
-    if (i == 0) ParamBlock = static_cast<IParamBlock2*>(rtarg);
+    // Slot 0 holds the block "params" and nothing else: a target of another
+    // kind (from a damaged file or a script) is not kept.
+    if (i != 0) return;
+    if (rtarg && rtarg->SuperClassID() != PARAMETER_BLOCK2_CLASS_ID) return;
+    ParamBlock = static_cast<IParamBlock2*>(rtarg);
 }
 
 const MCHAR* QuarnelMoldingObject::GetObjectName(bool localized) const {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "chunkstream.h"
 #include "class_directory.h"
@@ -257,7 +258,34 @@ struct Entry {
     int owner = -1, ownerSlot = -1, blockID = -1;
     bool hasBlock = false;
     ReferenceMaker* maker = nullptr;
-    bool madeHere = false;  // freed on failure (a reused block goes with its owner)
+    AnimHandle handle = 0;  // the maker's handle, to tell whether it is still alive
+    bool madeHere = false;  // made by this entry (a reused block was made with its owner)
+};
+
+// Holds one reference to every maker of the file while it loads, so that no
+// maker is deleted behind the loader's back (a slot patched over the block
+// its owner made would otherwise free that block while an entry still names
+// it). Releasing drops the references without deleting anything.
+class LoadKeeper : public ReferenceMaker {
+public:
+    ~LoadKeeper() override { Release(); }
+    void Keep(ReferenceTarget* t) {
+        if (!t) return;
+        held_.push_back(nullptr);
+        if (ReplaceReference((int)held_.size() - 1, t) != REF_SUCCEED) held_.pop_back();
+    }
+    void Release() {
+        for (int i = 0; i < (int)held_.size(); ++i) ReplaceReference(i, nullptr, FALSE);
+        held_.clear();
+    }
+    int NumRefs() override { return (int)held_.size(); }
+    RefTargetHandle GetReference(int i) override { return i >= 0 && i < NumRefs() ? held_[(size_t)i] : nullptr; }
+    void SetReference(int i, RefTargetHandle t) override {
+        if (i >= 0 && i < NumRefs()) held_[(size_t)i] = t;
+    }
+
+private:
+    std::vector<RefTargetHandle> held_;
 };
 
 class SceneLoader {
@@ -265,9 +293,15 @@ public:
     explicit SceneLoader(ChunkReader& r) : r_(r) {}
     ~SceneLoader() {
         if (ok_) return;
-        // Nothing was added to the scene: free what was made, last first.
+        // Nothing was added to the scene: free every maker of the file, last
+        // first, each once. A block its owner made goes with the owner
+        // unless nothing holds it any more.
+        keeper_.Release();
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-            if (it->madeHere && it->maker) it->maker->DeleteMe();
+            if (Alive(*it) && (it->madeHere || !static_cast<ReferenceTarget*>(it->maker)->HasDependents()))
+                it->maker->DeleteMe();
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+            if (Alive(*it)) it->maker->DeleteMe();
     }
 
     SceneLoadResult Run() {
@@ -281,7 +315,15 @@ public:
             res.error = error_;
             return res;
         }
+        r_.SetRefResolver([this](int id) -> void* { return At(id); });
+        r_.FinishLoad();
+        if (!PatchSlots()) {
+            res.error = error_;
+            return res;
+        }
         ok_ = true;
+        keeper_.Release();
+        FreeUnreferenced();
         Finish(res);
         res.ok = true;
         return res;
@@ -416,9 +458,23 @@ private:
         return buf;
     }
 
+    bool Alive(const Entry& e) const { return e.maker && Animatable::GetAnimByHandle(e.handle) == e.maker; }
+
+    // Every maker is held by the keeper from the moment it exists.
+    bool Made(Entry& e) {
+        e.handle = Animatable::GetHandleByAnim(e.maker);
+        keeper_.Keep(static_cast<ReferenceTarget*>(e.maker));
+        return true;
+    }
+
     bool Make(Entry& e) {
         if (e.maker) return Fail("a maker has its own chunks twice");
         if (!e.hasClass) return Fail("a maker without its class");
+        if (!MakeOne(e)) return false;
+        return Made(e);
+    }
+
+    bool MakeOne(Entry& e) {
         if (e.super == BASENODE_CLASS_ID) {
             e.maker = new INode;
             e.madeHere = true;
@@ -438,6 +494,12 @@ private:
             default: e.maker = static_cast<ReferenceTarget*>(made); break;
         }
         e.madeHere = true;
+        if (!e.maker->IsRefTarget()) {
+            // Every maker of a file is a target of another one's reference.
+            e.maker->DeleteMe();
+            e.maker = nullptr;
+            return Fail("the class made no reference target: " + ClassIDText(e));
+        }
         return true;
     }
 
@@ -479,12 +541,30 @@ private:
         return id >= 0 && id < (int)entries_.size() ? entries_[(size_t)id].maker : nullptr;
     }
 
+    static std::string KindText(ReferenceMaker* m) { return m ? ClassText(m) : std::string("nothing"); }
+
+    static std::string SlotText(ReferenceMaker* m, int slot) {
+        return "slot " + std::to_string(slot) + " of " + ClassText(m);
+    }
+
     bool CheckReferences() {
         const int n = (int)entries_.size();
         for (const Entry& e : entries_) {
             for (int id : e.refs)
                 if (id < -1 || id >= n) return Fail("a reference to a maker the file does not hold");
-            if (!IsNode(e.maker)) continue;
+            if (!IsNode(e.maker)) {
+                // A slot that holds a parameter block takes only a block: the
+                // maker reads it as its block.
+                if (IsBlock(e.maker)) continue;
+                const int slots = std::min((int)e.refs.size(), e.maker->NumRefs());
+                for (int i = 0; i < slots; ++i) {
+                    ReferenceMaker* t = At(e.refs[(size_t)i]);
+                    if (IsBlock(e.maker->GetReference(i)) && !IsBlock(t))
+                        return Fail("a reference does not fit its slot: " + SlotText(e.maker, i) +
+                                    " holds a parameter block, the file names " + KindText(t));
+                }
+                continue;
+            }
             if (e.parent < -1 || e.parent >= n || (e.parent >= 0 && !IsNode(At(e.parent))))
                 return Fail("a node's parent is no node");
             if (e.refs.size() > 0 && e.refs[0] >= 0 && !dynamic_cast<Object*>(At(e.refs[0])))
@@ -495,18 +575,50 @@ private:
         return true;
     }
 
-    void Finish(SceneLoadResult& res) {
-        r_.SetRefResolver([this](int id) -> void* { return At(id); });
-        r_.FinishLoad();
-        // The saved reference slots (a block makes its own in its post-load step).
+    // The saved reference slots (a block makes its own in its post-load
+    // step). A slot that does not keep its target (the maker refuses a target
+    // of that kind) or a reference that would close a loop refuses the file.
+    bool PatchSlots() {
         for (Entry& e : entries_) {
             if (IsBlock(e.maker)) continue;
             const int slots = std::min((int)e.refs.size(), e.maker->NumRefs());
             for (int i = 0; i < slots; ++i) {
                 auto* t = static_cast<ReferenceTarget*>(At(e.refs[(size_t)i]));
-                if (e.maker->GetReference(i) != t) e.maker->ReplaceReference(i, t);
+                if (e.maker->GetReference(i) == t) continue;
+                auto* self = static_cast<ReferenceTarget*>(e.maker);
+                const bool loop = t && (t == self || self->DependsOn(t));
+                if (e.maker->ReplaceReference(i, t) == REF_SUCCEED && e.maker->GetReference(i) == t) continue;
+                if (loop) return Fail("a reference loop: " + SlotText(e.maker, i) + " names " + KindText(t));
+                return Fail("a reference does not fit its slot: " + SlotText(e.maker, i) + " does not take " +
+                            KindText(t));
             }
         }
+        return true;
+    }
+
+    // Makers that no node reaches through references are not part of the
+    // scene: they are freed (a file of our own never holds them; a damaged
+    // one would otherwise keep them for the rest of the session).
+    void FreeUnreferenced() {
+        std::set<ReferenceMaker*> reached;
+        std::vector<ReferenceMaker*> stack;
+        for (Entry& e : entries_)
+            if (IsNode(e.maker)) stack.push_back(e.maker);
+        while (!stack.empty()) {
+            ReferenceMaker* m = stack.back();
+            stack.pop_back();
+            if (!reached.insert(m).second) continue;
+            for (int i = 0, n = m->NumRefs(); i < n; ++i)
+                if (ReferenceTarget* t = m->GetReference(i)) stack.push_back(t);
+        }
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+            if (Alive(*it) && !reached.count(it->maker)) it->maker->DeleteMe();
+        // Nothing freed is reached again.
+        for (Entry& e : entries_)
+            if (!Alive(e)) e.maker = nullptr;
+    }
+
+    void Finish(SceneLoadResult& res) {
         HostCore& core = HostCore::Get();
         for (Entry& e : entries_) {
             if (!IsNode(e.maker)) continue;
@@ -526,6 +638,7 @@ private:
     }
 
     ChunkReader& r_;
+    LoadKeeper keeper_;
     std::vector<Entry> entries_;
     std::string error_;
     bool ok_ = false;

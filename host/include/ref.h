@@ -123,7 +123,9 @@ public:
     // Puts newtarg in slot which, making this maker a dependent of it. The old
     // target loses the dependency and, when delOld is set and nothing else
     // references it, is deleted (nodes never are). Refused (REF_FAIL) when the
-    // new reference would make a loop.
+    // new reference would make a loop, or when the maker does not keep the
+    // target (its SetReference refuses a target of the wrong kind); a refusal
+    // changes nothing.
     RefResult ReplaceReference(int which, RefTargetHandle newtarg, BOOL delOld = TRUE);
     // Empties slot which; the old target is deleted when nothing else references it.
     RefResult DeleteReference(int which);

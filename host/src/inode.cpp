@@ -124,13 +124,18 @@ RefTargetHandle INode::GetReference(int i) {
     return nullptr;
 }
 
+// The object slot keeps only an object, the material slot only a material.
 void INode::SetReference(int i, RefTargetHandle rtarg) {
     if (i == OBJ_REF) {
-        obj_ = static_cast<Object*>(rtarg);
+        Object* obj = dynamic_cast<Object*>(rtarg);
+        if (rtarg && !obj) return;
+        obj_ = obj;
         InvalidateWS();
         osEverEvaluated_ = false;
     } else if (i == MTL_REF) {
-        mtl_ = static_cast<Mtl*>(rtarg);
+        Mtl* mtl = dynamic_cast<Mtl*>(rtarg);
+        if (rtarg && !mtl) return;
+        mtl_ = mtl;
     }
 }
 

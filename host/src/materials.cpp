@@ -157,9 +157,14 @@ public:
         if (i == NumSubMtls()) return pblock_;
         return valid(i) ? slots_[(size_t)i].mtl : nullptr;
     }
+    // The slots keep only targets of their kind: materials in the
+    // material slots, a parameter block in the last one.
     void SetReference(int i, RefTargetHandle r) override {
-        if (i == NumSubMtls()) pblock_ = static_cast<IParamBlock2*>(r);
-        else if (valid(i)) slots_[(size_t)i].mtl = static_cast<Mtl*>(r);
+        if (i == NumSubMtls()) {
+            if (!r || r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) pblock_ = static_cast<IParamBlock2*>(r);
+        } else if (valid(i)) {
+            if (!r || r->SuperClassID() == MATERIAL_CLASS_ID) slots_[(size_t)i].mtl = static_cast<Mtl*>(r);
+        }
     }
     int NumSubs() override { return NumSubMtls(); }
     Animatable* SubAnim(int i) override { return GetSubMtl(i); }

@@ -60,6 +60,16 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, B
         targets_.push_back(newtarg);
     }
     SetReference(which, newtarg);
+    if (GetReference(which) != newtarg) {
+        // The maker refused the target (a target of a kind the slot does not
+        // hold): the slot keeps its old target and nothing changes.
+        if (newtarg) {
+            newtarg->removeDependent(this);
+            eraseOne(targets_, newtarg);
+        }
+        if (GetReference(which) != old) SetReference(which, old);
+        return REF_FAIL;
+    }
     if (newtarg) newtarg->RefAdded(this);
     if (old) {
         old->removeDependent(this);
