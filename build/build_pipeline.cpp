@@ -4,6 +4,7 @@
 #include "build/combine_meshes.h"
 #include "build/mesh_helpers.h"
 #include "build/node_mesh.h"
+#include "build/pipeline_timings.h"
 #include "build/row_source_meshes.h"
 #include "object/node_validity.h"
 #include "object/params_block.h"
@@ -47,6 +48,7 @@ void QuarnelMoldingObject::ClearUnusablePathOutput(Mesh& target) {
 }
 
 bool QuarnelMoldingObject::BuildMesh(TimeValue t, int row, bool fullQuality) {
+    QN_PipelineTimer timer(QN_PIPELINE_SLOT(PipelineTimings, Total));
     Settings.FullQuality = fullQuality ? 1 : 0;
     LastBuildFullQuality = fullQuality ? 1 : 0;
     Mesh& target = fullQuality ? FullQualityMesh : ViewportMesh;
@@ -104,6 +106,7 @@ bool QuarnelMoldingObject::BuildMesh(TimeValue t, int row, bool fullQuality) {
 }
 
 void QuarnelMoldingObject::PrepareRows(TimeValue t) {
+    QN_PipelineTimer timer(QN_PIPELINE_SLOT(PipelineTimings, Prepare));
     const int nodes = NodeCount(ParamBlock);
     if (RowTable.Count() < nodes) SyncRowCount(nodes);
     Tab<int> collected;
@@ -149,17 +152,21 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
     if (!built) return;
 
     UIDirty = 1;
+    QN_PipelineTimer timer(QN_PIPELINE_SLOT(PipelineTimings, Merge));
     Mesh& target = fullQuality ? FullQualityMesh : ViewportMesh;
     ClearMesh(&target);
+    // Both merges are one parallel pass over the meshes in row order: the
+    // same mesh as attaching them one after another.
     if (fullQuality) {
-        Matrix3 identity(1);
+        Tab<Mesh*> results;
         for (int r = 0; r < RowTable.Count(); ++r) {
             QN_ObjROW& rec = RowTable[r];
             // A row that is not rendered keeps what an earlier build left in
             // its result, but adds nothing to the rendered mesh.
             if (!rec.ResultMesh || !RowIsRenderable(ParamBlock, r, t)) continue;
-            AttachMeshWithTM(&target, rec.ResultMesh, &identity);
+            results.AppendCopy(rec.ResultMesh);
         }
+        CombineMeshes(&target, std::move(results), true);
     } else {
         Tab<Mesh*> pieces;
         for (int r = 0; r < RowTable.Count(); ++r) {

@@ -1,17 +1,22 @@
 // One row's build: the row it is placed by first, the row's settings and
 // source, the hand-over from a linked row, the path layout, and one engine
 // run whose pieces go into the row's tables.
-#include <cmath>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "build/combine_meshes.h"
+#include "build/core_count.h"
 #include "build/mesh_helpers.h"
 #include "build/node_mesh.h"
 #include "build/path_knots.h"
+#include "build/pipeline_timings.h"
 #include "build/row_source_meshes.h"
 #include "build/source_preparation.h"
 #include "clone/clone_mesh_to_spline.h"
 #include "deform/spline_path.h"
 #include "deform/transform_mesh_to_spline.h"
+#include "deform/worker_threads.h"
 #include "mnmesh.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
@@ -42,30 +47,47 @@ void AppendKnots(Tab<QN_Knot>& to, const Tab<QN_Knot>& from) {
     for (int i = 0; i < from.Count(); ++i) to.AppendCopy(from[i]);
 }
 
-// Gathers a clone row's copies into its result mesh in groups of about the
-// square root of their count: each group is attached into a mesh of its
-// own, and the group meshes into the result, so no single attach target
-// grows by every copy.
-void GatherClonePieces(Mesh& result, Tab<Mesh>& pieces) {
-    const int n = pieces.Count();
-    if (n == 0) return;
-    const int group = std::max(1, (int)std::sqrt((float)n));
-    Matrix3 identity(1);
-    for (int first = 0; first < n; first += group) {
-        Mesh gathered;
-        for (int i = first; i < first + group && i < n; ++i) AttachMeshWithTM(&gathered, &pieces[i], &identity);
-        AttachMeshWithTM(&result, &gathered, &identity);
-    }
+// Every piece of the table, in order, as a merge list.
+Tab<Mesh*> PieceList(Tab<Mesh>& pieces) {
+    Tab<Mesh*> list;
+    list.SetCount(pieces.Count());
+    for (int i = 0; i < pieces.Count(); ++i) list[i] = &pieces[i];
+    return list;
 }
 
-// Converts a deform row's full-quality pieces and attaches them in order.
+// Gathers a clone row's copies into its result mesh, in placement order, in
+// one parallel merge (the same mesh as attaching them one after another).
+void GatherClonePieces(Mesh& result, Tab<Mesh>& pieces) {
+    if (pieces.Count() == 0) return;
+    CombineMeshes(&result, PieceList(pieces), true);
+}
+
+// Converts a deform row's full-quality pieces to triangle meshes, on up to
+// one worker per core over contiguous runs of pieces, and merges them in
+// order. A piece whose conversion fails adds nothing.
 void GatherPolyPieces(Mesh& result, Tab<MNMesh>& pieces) {
-    Matrix3 identity(1);
-    for (int i = 0; i < pieces.Count(); ++i) {
-        Mesh tri;
-        pieces[i].OutToTri(tri);
-        AttachMeshWithTM(&result, &tri, &identity);
-    }
+    const int n = pieces.Count();
+    if (n == 0) return;
+    Tab<Mesh> converted;
+    converted.SetCount(n);
+    struct Run {
+        int first = 0, end = 0;
+    };
+    const int workers = std::max(1, std::min(n, GetProcessorCoreCount()));
+    std::vector<Run> runs((size_t)workers);
+    for (int w = 0; w < workers; ++w) runs[(size_t)w] = Run{n * w / workers, n * (w + 1) / workers};
+    auto convert = [&](Run* run) {
+        for (int i = run->first; i < run->end; ++i) {
+            try {
+                pieces[i].OutToTri(converted[i]);
+            } catch (...) {
+                converted[i].FreeAll();
+            }
+        }
+    };
+    if (workers == 1) convert(&runs[0]);
+    else RunWorkerThreads(runs, convert);
+    CombineMeshes(&result, PieceList(converted), true);
 }
 
 BezierShape* PathBezierShape(ShapeObject* shape) {
@@ -128,7 +150,11 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     Mesh work(*rec->ActiveMesh);
     Interval iv = FOREVER;
     ParamBlock->GetValue(pb_MeasuredSizes, t, rec->MeasuredSize, iv, row);
-    if (rec->ActiveMesh->getNumVerts() > 0) StoreMeasuredSize(MeshBoxSize(*rec->ActiveMesh), t, row);
+    QN_PipelineTimings* timings = PipelineTimings;
+    {
+        QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Measure));
+        if (rec->ActiveMesh->getNumVerts() > 0) StoreMeasuredSize(MeshBoxSize(*rec->ActiveMesh), t, row);
+    }
 
     BezierShape* pathShape = PathBezierShape(PathShapeObject);
     if (!pathShape) {
@@ -157,10 +183,14 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         Settings.LinkedPathScale = from.PathScale;
         Settings.LinkedShape = from.PathShape;
         Settings.LinkedCornerCut = from.CornerCut;
+        QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Measure));
         Settings.LinkedFittedLength = MeasureRowGeometry(linked, false);
     }
 
-    Settings.FittedLength = MeasureRowGeometry(row, !Settings.UseLocalRotation);
+    {
+        QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Measure));
+        Settings.FittedLength = MeasureRowGeometry(row, !Settings.UseLocalRotation);
+    }
     Settings.GivenKnotsOwned = 0;
     rec->CornerCut = QN_CornerCut::None;
 
@@ -192,7 +222,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
             rec->CornerCut = QN_CornerCut::CutWithGaps;
 
         QN_SplinePath path;
-        path.Build(t, pathShape, Settings);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Layout));
+            path.Build(t, pathShape, Settings);
+        }
         rec->PathScale = path.Scale;
         Settings.PathScale = path.Scale;
 
@@ -202,7 +235,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         engine.Pivot = rec->SourcePivot;
         engine.OutputPieces = rec->MeshPieces;
         engine.PrepareSource = PrepareRowSource;
-        engine.Build(&path, Settings.RepeatX);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Engine));
+            engine.Build(&path, Settings.RepeatX);
+        }
         dropChosenKnots();
 
         ReplacePathShape(*rec, path.WorkShape);
@@ -214,6 +250,7 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
 
         rec->ResultMesh = new Mesh;
         if (fullQuality) {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Gather));
             GatherClonePieces(*rec->ResultMesh, *rec->MeshPieces);
             rec->ResultStale = 0;
         }
@@ -222,7 +259,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     } else {
         Settings.SourceFitted = 0;
         QN_SplinePath path;
-        path.Build(t, pathShape, Settings);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Layout));
+            path.Build(t, pathShape, Settings);
+        }
         rec->PathScale = path.Scale;
         Settings.PathScale = path.Scale;
 
@@ -240,7 +280,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         }
         engine.PolyPieces = rec->PolyPieces;
         engine.MeshPieces = rec->MeshPieces;
-        engine.BuildMorlex(&path, Settings.RepeatX);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Engine));
+            engine.BuildMorlex(&path, Settings.RepeatX);
+        }
         dropChosenKnots();
         // Too many faces: the row keeps its previous result and gets no new
         // pieces.
@@ -252,6 +295,7 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         DeleteOwnedMesh(rec->ResultMesh);
         rec->ResultMesh = new Mesh;
         if (fullQuality) {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Gather));
             GatherPolyPieces(*rec->ResultMesh, *rec->PolyPieces);
             rec->ResultStale = 0;
         }

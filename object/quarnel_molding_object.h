@@ -19,6 +19,7 @@
 #include "object/row_records.h"
 
 class ViewExp;
+struct QN_PipelineTimings;
 
 // Interface ID of the object's script mixin "mxs".
 #define QUARNEL_MOLDING_MXS_INTERFACE_ID Interface_ID(0xCC2E7176, 0x00C75DCE)
@@ -235,6 +236,8 @@ public:
     ViewExp* ViewExpPtr = nullptr;
     int ExtendedDisplayFlags = 0;
     BYTE BeingDeleted = 0;
+    // Stage times of the builds, when given (benchmarks); not owned.
+    QN_PipelineTimings* PipelineTimings = nullptr;
     // The host interface handed to BeginEditParams while the object is open
     // for editing; null otherwise.
     IObjParam* EditInterface = nullptr;
