@@ -191,6 +191,11 @@ void ClipMeshOverlap(Mesh* mesh, float gap) {
 void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
     if (!mesh || mesh->numv == 0 || !(spacing > 0) || !std::isfinite(spacing) || !(t >= 0)) return;
     mesh->MakePolyMesh(0, TRUE);
+    WeldMergedTileSeams(mesh, x1, spacing, t);
+}
+
+void WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
+    if (!mesh || mesh->numv == 0 || !(spacing > 0) || !std::isfinite(spacing) || !(t >= 0)) return;
     mesh->ClearVFlags(kSeamVertFlags);
     bool any = false;
     for (int i = 0; i < mesh->numv; ++i) {
@@ -209,4 +214,71 @@ void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
         mesh->InvalidateTopoCache();
         mesh->FillInMesh();
     }
+}
+
+bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float start, int copies, MNMesh& strip) {
+    const auto& tv = tile.VertArray();
+    const auto& te = tile.EdgeArray();
+    const auto& tf = tile.FaceArray();
+    const long long n = std::max(copies, 0);
+    const long long nv = (long long)tv.size(), ne = (long long)te.size(), nf = (long long)tf.size();
+    if (nv * n > INT_MAX || ne * n > INT_MAX || nf * n > INT_MAX || (long long)tileMeshVerts * n > INT_MAX) return false;
+    for (int mp = 0; mp < tile.MNum(); ++mp)
+        if ((long long)tile.M(mp)->numv * n > INT_MAX || (long long)tile.M(mp)->numf * n > INT_MAX) return false;
+
+    strip.ClearAndFree();
+    strip.CopyFlags(tile);
+    auto& V = strip.VertArray();
+    auto& E = strip.EdgeArray();
+    auto& F = strip.FaceArray();
+    V.reserve((size_t)(nv * n));
+    E.reserve((size_t)(ne * n));
+    F.reserve((size_t)(nf * n));
+    for (int c = 0; c < (int)n; ++c) {
+        // The same sum as the triangle-mesh repetition writes.
+        const float dx = start + step * (float)c;
+        const int vo = (int)(nv * c), eo = (int)(ne * c), fo = (int)(nf * c), oo = tileMeshVerts * c;
+        for (const MNVert& v : tv) {
+            V.push_back(v);
+            V.back().p.x += dx;
+            if (v.orig >= 0) V.back().orig = v.orig + oo;
+        }
+        for (const MNEdge& e : te) {
+            E.push_back(e);
+            MNEdge& o = E.back();
+            o.v1 = e.v1 >= 0 ? e.v1 + vo : e.v1;
+            o.v2 = e.v2 >= 0 ? e.v2 + vo : e.v2;
+            o.f1 = e.f1 >= 0 ? e.f1 + fo : e.f1;
+            o.f2 = e.f2 >= 0 ? e.f2 + fo : e.f2;
+        }
+        for (const MNFace& f : tf) {
+            F.push_back(f);
+            MNFace& o = F.back();
+            for (int i = 0; i < o.deg; ++i) {
+                if (o.vtx[i] >= 0) o.vtx[i] += vo;
+                if (o.edg[i] >= 0) o.edg[i] += eo;
+            }
+        }
+    }
+    strip.SetMapNum(tile.MNum());
+    for (int mp = 0; mp < tile.MNum(); ++mp) {
+        const MNMap& src = *tile.M(mp);
+        MNMap& dst = *strip.M(mp);
+        dst = src;
+        // A channel with a face per mesh face repeats with the mesh.
+        if (src.numf != (int)nf || nf == 0) continue;
+        dst.setNumVerts((int)(src.numv * n));
+        dst.setNumFaces((int)(src.numf * n));
+        for (int c = 0; c < (int)n; ++c) {
+            const int to = src.numv * c;
+            std::copy(src.Verts().begin(), src.Verts().end(), dst.Verts().begin() + (ptrdiff_t)to);
+            for (int f = 0; f < src.numf; ++f) {
+                MNMapFace& o = *dst.F(src.numf * c + f);
+                o = *src.F(f);
+                for (int i = 0; i < o.deg; ++i) o.tv[i] += to;
+            }
+        }
+    }
+    strip.SyncCounts();
+    return true;
 }

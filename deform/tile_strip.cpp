@@ -37,6 +37,17 @@ void CompleteTextureFaces(Mesh& m) {
         for (DWORD& t : m.tvFace[f].t)
             if (t >= (DWORD)m.numTVerts) t = 0;
 }
+// Whether every face and texture face of m names its own vertices: only
+// then does a copy of m convert alone as it does inside a strip of copies.
+bool IndicesInRange(const Mesh& m) {
+    for (int f = 0; f < m.numFaces; ++f)
+        for (DWORD v : m.faces[f].v)
+            if (v >= (DWORD)m.numVerts) return false;
+    for (int f = 0; m.tvFace && f < m.numTVFaces; ++f)
+        for (DWORD t : m.tvFace[f].t)
+            if (t >= (DWORD)m.numTVerts) return false;
+    return true;
+}
 }  // namespace
 
 void QNN1_TransformMeshToSpline::CenterMesh(Mesh* mesh, bool keepX, float x0) {
@@ -70,17 +81,8 @@ void QNN1_TransformMeshToSpline::BuildTile(float length) {
         copies = kMaxTileCopies;
         if ((long long)Tile.numFaces * kMaxTileCopies > 1000000) copies = kLargeTileCopies;
     }
+    // A full-quality strip comes out cleaned (and welded).
     RepeatTile((int)copies + 1, 0.0f);
-    if (Settings.FullQuality && !Overflow) {
-        QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
-        // Each tile's polygons are merged already; after a seam weld the
-        // sides of a tile whose seam edges are hidden would merge across
-        // every seam into one polygon as long as the strip, merged corner
-        // by corner in time growing with its square, and every later slice
-        // and triangulation would grow with it. The merge stops at a bounded
-        // degree instead: the same flat surface in polygons of bounded size.
-        CleanPolyMesh(Strip, Settings.Weld ? kMaxSeamMergeDegree : 0);
-    }
 }
 
 void QNN1_TransformMeshToSpline::SliceTile() {
@@ -133,14 +135,47 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
             return;
         }
     }
+    const bool weld = Settings.Weld != 0;
+    bool repeated = false;
     {
+        // Converting and cleaning a strip of separate tiles does to every
+        // copy what it does to one tile, in the same order: the strip is
+        // the one converted tile repeated. A tile whose cleaning adds
+        // vertices (a vertex split into fans) is converted as a whole strip.
         QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
-        Strip.SetFromTri(Tile);
-        CleanPolyMesh(Strip);
+        MNMesh poly;
+        poly.SetFromTri(TileCopy);
+        const int nv = poly.numv;
+        CleanPolyMesh(poly);
+        bool local = poly.numv == nv;
+        // Before a weld the tile's polygons lose their collinear corners;
+        // without one the strip's last cleaning is the tile's own.
+        if (weld) {
+            poly.MakePolyMesh(0, TRUE);
+        } else if (local) {
+            CleanPolyMesh(poly);
+            local = poly.numv == nv;
+        }
+        if (local && IndicesInRange(TileCopy)) repeated = RepeatPolyTile(poly, TileCopy.numVerts, step, start, copies, Strip);
+        if (!repeated) {
+            Strip.SetFromTri(Tile);
+            CleanPolyMesh(Strip);
+            if (weld) Strip.MakePolyMesh(0, TRUE);
+        }
     }
-    if (Settings.Weld) {
+    if (weld) {
         QN_StageTimer timer(Timings, &QN_DeformTimings::Weld);
-        WeldTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+        WeldMergedTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+    }
+    if (weld || !repeated) {
+        QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
+        // Each tile's polygons are merged already; after a seam weld the
+        // sides of a tile whose seam edges are hidden would merge across
+        // every seam into one polygon as long as the strip, merged corner
+        // by corner in time growing with its square, and every later slice
+        // and triangulation would grow with it. The merge stops at a bounded
+        // degree instead: the same flat surface in polygons of bounded size.
+        CleanPolyMesh(Strip, weld ? kMaxSeamMergeDegree : 0);
     }
 }
 

@@ -293,6 +293,87 @@ TEST(TileStrip, SeamWeldOfHiddenEdgeTilesMergesIntoBoundedPolygons) {
     EXPECT_LT(faces, 4 * 300);
 }
 
+namespace {
+
+// Every array of two polygon meshes, entry by entry.
+void ExpectSamePolyMesh(const MNMesh& a, const MNMesh& b) {
+    ASSERT_EQ(a.numv, b.numv);
+    ASSERT_EQ(a.nume, b.nume);
+    ASSERT_EQ(a.numf, b.numf);
+    ASSERT_EQ(a.MNum(), b.MNum());
+    EXPECT_EQ(a.ExportFlags(), b.ExportFlags());
+    for (int i = 0; i < a.numv; ++i) {
+        ASSERT_EQ(a.V(i)->p, b.V(i)->p) << "vertex " << i;
+        ASSERT_EQ(a.V(i)->ExportFlags(), b.V(i)->ExportFlags()) << "vertex " << i;
+        ASSERT_EQ(a.V(i)->orig, b.V(i)->orig) << "vertex " << i;
+    }
+    for (int i = 0; i < a.nume; ++i) {
+        const MNEdge &x = *a.E(i), &y = *b.E(i);
+        ASSERT_TRUE(x.v1 == y.v1 && x.v2 == y.v2 && x.f1 == y.f1 && x.f2 == y.f2 && x.ExportFlags() == y.ExportFlags())
+            << "edge " << i;
+    }
+    for (int i = 0; i < a.numf; ++i) {
+        const MNFace &x = *a.F(i), &y = *b.F(i);
+        ASSERT_EQ(x.deg, y.deg) << "face " << i;
+        ASSERT_TRUE(x.material == y.material && x.smGroup == y.smGroup && x.ExportFlags() == y.ExportFlags()) << i;
+        for (int k = 0; k < x.deg; ++k)
+            ASSERT_TRUE(x.vtx[k] == y.vtx[k] && x.edg[k] == y.edg[k] && x.GetEdgeVis(k) == y.GetEdgeVis(k)) << i;
+    }
+    for (int mp = 0; mp < a.MNum(); ++mp) {
+        const MNMap &x = *a.M(mp), &y = *b.M(mp);
+        ASSERT_EQ(x.numv, y.numv) << "map " << mp;
+        ASSERT_EQ(x.numf, y.numf) << "map " << mp;
+        EXPECT_EQ(x.ExportFlags(), y.ExportFlags());
+        EXPECT_TRUE(x.Verts() == y.Verts()) << "map " << mp;
+        for (int f = 0; f < x.numf; ++f) {
+            ASSERT_EQ(x.F(f)->deg, y.F(f)->deg);
+            for (int k = 0; k < x.F(f)->deg; ++k) ASSERT_EQ(x.F(f)->tv[k], y.F(f)->tv[k]);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(TileStrip, FullQualityStripIsTheConvertedStripOfTileCopies) {
+    // The strip is made by repeating one converted tile; it must equal,
+    // array for array, the strip of triangle-mesh copies converted, cleaned
+    // and welded as a whole.
+    Mesh hidden = TubeTile(2, 2, 2);
+    for (int f = 0; f < hidden.numFaces; ++f) hidden.faces[f].setEdgeVisFlags(0, 0, 0);
+    struct Case {
+        const char* name;
+        Mesh tile;
+        int interpolation;
+    };
+    const Case cases[] = {{"textured box", BoxTile(3, 2, 1, true), 0},
+                          {"tube, sliced", TubeTile(2, 2, 2), 3},
+                          {"hidden tube", hidden, 0},
+                          {"strip tile", StripTile(40, 1.5f, 1), 2}};
+    for (const Case& c : cases)
+        for (int weld : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (weld ? " welded" : ""));
+            TileRig rig(c.tile, true);
+            rig.engine.Settings.Interpolation = c.interpolation;
+            rig.engine.Settings.Weld = weld;
+            rig.engine.Settings.WeldTreshold = 1e-3f;
+            rig.engine.BuildTile(40);
+
+            // The strip of copies as a whole, cleaned as the engine cleans.
+            Mesh copies = rig.engine.TileCopy, one;
+            const float lo = MinX(copies.verts, copies.numVerts);
+            float hi = -1e30f;
+            for (int i = 0; i < copies.numVerts; ++i) hi = std::max(hi, copies.verts[i].x);
+            const int n = rig.engine.Tile.numVerts / copies.numVerts;
+            ASSERT_TRUE(RepeatMeshCopies(&copies, &one, hi - lo, 0, n, false));
+            MNMesh want;
+            want.SetFromTri(copies);
+            CleanPolyMesh(want);
+            if (weld) WeldTileSeams(&want, lo, hi, 1e-3f);
+            CleanPolyMesh(want, weld ? 64 : 0);
+            ExpectSamePolyMesh(rig.engine.Strip, want);
+        }
+}
+
 TEST(TileStrip, ViewportPreviewOptimisesTheTile) {
     // A flat 30 x 30 grid of 961 vertices: an optimised tile is a few faces.
     Mesh grid;
