@@ -126,3 +126,15 @@ TEST(MorlexInputErrors, DamagedSceneFileIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MorlexOutputs, AllOrNothingWhenOneCannotBeWritten) {
+    morlextest::Folder dir;
+    const auto r = morlextest::Run({"-o", dir.Path("m.obj"), "--png", dir.Path("missing/v.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(dir.Files().empty());
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 // Scenes through the driver and the loaded module: the README's example file
 // is the built-in scene; a scene built from a description, saved, loaded
-// back and built again gives the same mesh; the thread count changes nothing.
+// back and built again gives the same mesh; the thread count changes
+// nothing; the picture and the material file come with the mesh.
 #include "morlex_fixture.h"
+
+#include <stb_image.h>
 
 #include <cmath>
 
@@ -11,58 +14,76 @@ namespace {
 
 const std::string kExampleFile = std::string(QN_SOURCE_DIR) + "/tools/morlex/examples/example.json";
 
-TEST(MorlexScenes, ExampleFileIsTheBuiltInScene) {
-    morlextest::Folder dir;
-    const auto builtIn = morlextest::Run({"-o", dir.Path("a.obj")});
-    const auto file = morlextest::Run({kExampleFile, "-o", dir.Path("b.obj")});
-    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
-    ASSERT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(dir.Read("a.obj"), dir.Read("b.obj"));
-    EXPECT_NE(builtIn.out.find("wrote " + dir.Path("a.obj")), std::string::npos);
+// Runs the driver in a folder of its own writing m.obj; answers the OBJ text.
+std::string RunToObj(morlextest::Folder& dir, std::vector<std::string> args, morlextest::RunResult* result = nullptr) {
+    args.insert(args.end(), {"-o", dir.Path("m.obj")});
+    const morlextest::RunResult r = morlextest::Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (result) *result = r;
+    return dir.Read("m.obj");
+}
 
-    const morlex::ObjMesh m = morlex::ReadObjText(dir.Read("a.obj"), "a.obj");
-    if (m.mesh.numFaces == 0) GTEST_SKIP() << "the object builds no mesh yet";
+TEST(MorlexScenes, ExampleFileIsTheBuiltInScene) {
+    morlextest::Folder a, b;
+    morlextest::RunResult builtIn;
+    const std::string text = RunToObj(a, {}, &builtIn);
+    EXPECT_EQ(text, RunToObj(b, {kExampleFile}));
+    EXPECT_NE(builtIn.out.find("wrote " + a.Path("m.obj")), std::string::npos);
+    EXPECT_NE(text.find("mtllib m.mtl\n"), std::string::npos);
+    EXPECT_EQ(a.Read("m.mtl"), b.Read("m.mtl"));
+
+    const morlex::ObjMesh m = morlex::ReadObjText(text, "m.obj");
+    if (m.mesh.numFaces == 0) GTEST_SKIP() << "the object hands out no mesh yet";
     // The moulding and the posts follow the 100 x 60 path: everything lies
     // near it, nothing is NaN, and both rows' material groups are there.
     Mesh mesh = m.mesh;
-    const Box3 b = mesh.getBoundingBox();
+    const Box3 box = mesh.getBoundingBox();
     for (int i = 0; i < mesh.numVerts; ++i) ASSERT_TRUE(std::isfinite(mesh.verts[i].x + mesh.verts[i].y + mesh.verts[i].z));
-    EXPECT_GT(b.pmin.x, -10);
-    EXPECT_LT(b.pmax.x, 110);
-    EXPECT_GT(b.pmin.y, -10);
-    EXPECT_LT(b.pmax.y, 70);
+    EXPECT_GT(box.pmin.x, -10);
+    EXPECT_LT(box.pmax.x, 110);
+    EXPECT_GT(box.pmin.y, -10);
+    EXPECT_LT(box.pmax.y, 70);
     EXPECT_GE(m.materialNames.size(), 2u);
+    EXPECT_TRUE(builtIn.err.empty()) << builtIn.err;
 }
 
 TEST(MorlexScenes, SavedSceneLoadsBackToTheSameMesh) {
     for (const char* quality : {"viewport", "render"}) {
         SCOPED_TRACE(quality);
-        morlextest::Folder dir;
-        const auto built = morlextest::Run({kExampleFile, "--quality", quality, "-o", dir.Path("built.obj"), "--save",
-                                            dir.Path("scene.qns")});
-        ASSERT_EQ(built.status, 0) << built.err;
-        ASSERT_TRUE(dir.Exists("scene.qns"));
-        const auto loaded = morlextest::Run({"--load", dir.Path("scene.qns"), "--quality", quality, "-o", dir.Path("loaded.obj")});
-        ASSERT_EQ(loaded.status, 0) << loaded.err;
-        EXPECT_EQ(dir.Read("built.obj"), dir.Read("loaded.obj"));
+        morlextest::Folder a, b;
+        const std::string built = RunToObj(a, {kExampleFile, "--quality", quality, "--save", a.Path("scene.qns")});
+        ASSERT_TRUE(a.Exists("scene.qns"));
+        EXPECT_EQ(built, RunToObj(b, {"--load", a.Path("scene.qns"), "--quality", quality}));
     }
 }
 
 TEST(MorlexScenes, ThreadCountChangesNothing) {
-    morlextest::Folder dir;
-    ASSERT_EQ(morlextest::Run({"--threads", "1", "-o", dir.Path("one.obj")}).status, 0);
-    ASSERT_EQ(morlextest::Run({"--threads", "7", "-o", dir.Path("seven.obj")}).status, 0);
-    EXPECT_EQ(dir.Read("one.obj"), dir.Read("seven.obj"));
+    morlextest::Folder a, b;
+    EXPECT_EQ(RunToObj(a, {"--threads", "1"}), RunToObj(b, {"--threads", "7"}));
 }
 
 TEST(MorlexScenes, SceneWithoutPathWarnsPerRowAndWritesTheEmptyResult) {
     morlextest::Folder dir;
     dir.Write("s.json", R"({"sources": {"post": {"box": {"size": [1, 1, 1]}}}, "rows": [{"source": "post"}]})");
-    const auto r = morlextest::Run({dir.Path("s.json"), "-o", dir.Path("out.obj")});
-    ASSERT_EQ(r.status, 0) << r.err;
+    morlextest::RunResult r;
+    RunToObj(dir, {dir.Path("s.json")}, &r);
     EXPECT_NE(r.err.find("warning: row 0 (\"post\") built nothing"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("warning: the scene built no geometry"), std::string::npos);
-    EXPECT_TRUE(dir.Exists("out.obj"));
+    EXPECT_TRUE(dir.Exists("m.obj"));
+}
+
+TEST(MorlexScenes, PictureOfTheSizeAskedFor) {
+    for (const char* view : {"top", "front", "persp"}) {
+        SCOPED_TRACE(view);
+        morlextest::Folder dir;
+        RunToObj(dir, {"--png", dir.Path("v.png"), "--view", view, "--size", "96x64"});
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(dir.Path("v.png").c_str(), &w, &h, &n, 3);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(w, 96);
+        EXPECT_EQ(h, 64);
+        stbi_image_free(data);
+    }
 }
 
 }  // namespace

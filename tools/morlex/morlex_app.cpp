@@ -18,6 +18,8 @@
 #include "tools/morlex/example_scene.h"
 #include "tools/morlex/input_error.h"
 #include "tools/morlex/obj_writer.h"
+#include "tools/morlex/output_materials.h"
+#include "tools/morlex/picture.h"
 #include "tools/morlex/scene_builder.h"
 #include "tools/morlex/scene_description.h"
 
@@ -26,7 +28,8 @@ namespace morlex {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: morlex [SCENE.json | --load FILE] [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]";
+    "usage: morlex [SCENE.json | --load FILE] [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]\n"
+    "              [--png VIEW.png [--view top|front|persp] [--size WxH]]";
 
 enum class Quality { Viewport, Render };
 
@@ -38,6 +41,9 @@ struct Options {
     std::string module;
     Quality quality = Quality::Viewport;
     int threads = 0;     // 0: the machine's
+    std::string png;     // a picture of the result, when named
+    PictureView view = PictureView::Perspective;
+    int width = 800, height = 600;
 };
 
 struct UsageError {
@@ -69,6 +75,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.save = value();
         } else if (a == "--load") {
             o.load = value();
+        } else if (a == "--png") {
+            o.png = value();
+        } else if (a == "--view") {
+            const std::string& v = value();
+            if (v == "top") o.view = PictureView::Top;
+            else if (v == "front") o.view = PictureView::Front;
+            else if (v == "persp") o.view = PictureView::Perspective;
+            else throw UsageError{"--view takes top, front or persp, not \"" + v + "\""};
+        } else if (a == "--size") {
+            const std::string& v = value();
+            int w = 0, h = 0;
+            char rest = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192)
+                throw UsageError{"--size takes WIDTHxHEIGHT, each 1 to 8192, not \"" + v + "\""};
+            o.width = w, o.height = h;
         } else if (a == "--module") {
             o.module = value();
         } else if (!a.empty() && a[0] == '-') {
@@ -81,6 +102,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.scene.empty() && !o.load.empty()) throw UsageError{"a scene description or --load, not both"};
     if (!o.save.empty() && o.save == o.output) throw UsageError{"--save and -o name the same file"};
+    if (!o.png.empty() && (o.png == o.output || o.png == o.save)) throw UsageError{"--png names another output's file"};
     return o;
 }
 
@@ -156,6 +178,19 @@ void AppendMesh(Mesh& into, Mesh& part) {
     md.Apply(into);
 }
 
+// What the picture shows: the result's faces, one item per material ID in
+// that material's colour.
+std::vector<PictureItem> PictureItemsOf(const std::vector<INode*>&, const Mesh& mesh,
+                                        const std::vector<OutputMaterial>& materials) {
+    std::vector<PictureItem> items(materials.size());
+    for (size_t i = 0; i < items.size(); ++i) items[i].colour = materials[i].diffuse;
+    for (int f = 0; f < mesh.numFaces; ++f) {
+        PictureItem& item = items[mesh.faces[f].getMatID()];
+        for (int k = 0; k < 3; ++k) item.triangles.push_back(mesh.verts[mesh.faces[f].v[k]]);
+    }
+    return items;
+}
+
 // Writes through a temporary beside the target, renamed into place by Commit.
 struct PendingFile {
     std::string target, temp;
@@ -216,32 +251,42 @@ int Run(const Options& o, const std::string& defaultModule, std::ostream& out, s
             WarnRows(n, err);
         }
         if (result.numFaces == 0) err << "morlex: warning: the scene built no geometry\n";
+        const std::vector<OutputMaterial> materials = OutputMaterials(moldings.front(), result);
 
-        PendingFile obj{o.output, o.output + ".part"};
-        PendingFile saved{o.save, o.save + ".part"};
-        if (!WriteObj(obj.temp, result, {}, "", &error)) {
-            err << "morlex: cannot write " << o.output << ": " << error << "\n";
-            obj.Drop();
-            status = 1;
-        } else if (!o.save.empty()) {
-            const std::wstring path(saved.temp.begin(), saved.temp.end());
-            if (!qnhost::SaveScene(path.c_str(), &error)) {
-                err << "morlex: cannot save the scene to " << o.save << ": " << error << "\n";
-                obj.Drop();
-                saved.Drop();
-                status = 1;
-            }
+        // Every output goes to a temporary first; only when all are written
+        // are they renamed into place.
+        std::vector<PendingFile> files;
+        std::string mtlName = std::filesystem::path(o.output).replace_extension(".mtl").string();
+        auto add = [&](const std::string& target) -> const std::string& {
+            files.push_back({target, target + ".part"});
+            return files.back().temp;
+        };
+        std::vector<std::string> names;
+        for (const OutputMaterial& m : materials) names.push_back(m.name);
+        bool ok = WriteObj(add(o.output), result, names, std::filesystem::path(mtlName).filename().string(), &error);
+        if (ok) {
+            std::FILE* f = std::fopen(add(mtlName).c_str(), "wb");
+            const std::string text = MtlText(materials);
+            ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+            if (f && std::fclose(f) != 0) ok = false;
+            if (!ok) error = "the material file could not be written";
         }
-        if (status == 0) {
-            if (!obj.Commit(&error) || (!o.save.empty() && !saved.Commit(&error))) {
-                err << "morlex: cannot write the output: " << error << "\n";
-                obj.Drop();
-                saved.Drop();
-                status = 1;
-            } else {
-                out << "wrote " << o.output << ": " << result.numVerts << " vertices, " << result.numFaces << " faces\n";
-                if (!o.save.empty()) out << "saved the scene to " << o.save << "\n";
-            }
+        if (ok && !o.png.empty()) {
+            const Picture pic = DrawPicture(PictureItemsOf(moldings, result, materials), o.view, o.width, o.height);
+            ok = WritePng(add(o.png), pic, &error);
+        }
+        if (ok && !o.save.empty()) {
+            const std::string temp = add(o.save);
+            ok = qnhost::SaveScene(std::wstring(temp.begin(), temp.end()).c_str(), &error);
+        }
+        for (size_t i = 0; ok && i < files.size(); ++i) ok = files[i].Commit(&error);
+        if (!ok) {
+            err << "morlex: cannot write " << files.back().target << ": " << error << "\n";
+            for (PendingFile& f : files) f.Drop();
+            status = 1;
+        } else {
+            out << "wrote " << o.output << ": " << result.numVerts << " vertices, " << result.numFaces << " faces\n";
+            for (size_t i = 1; i < files.size(); ++i) out << "wrote " << files[i].target << "\n";
         }
     }
     return status;
