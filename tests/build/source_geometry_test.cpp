@@ -367,6 +367,20 @@ TEST(StoreMeasuredSize, FillsOnlyTheTargetSizesThatKeepTheSourceSize) {
     EXPECT_EQ(pb->GetFloat(pb_Length, 0), 10.0f);
 }
 
+TEST(UpdateObjectSize, MeasuresTheSourceIntoTheRowAndTheSizeTable) {
+    MoldingScene sc;
+    sc.AddRow(MeshNode(sc.session, qntest::MakeBox(Point3(1, 1, 1), Point3(5, 7, 10))));
+    sc.SetPath({fixtures::OpenLine(100)});
+    sc.obj->CollectSourceRow(0, 0, false, false);
+    sc.obj->RowTable[0].MeasuredSize = Point3(0, 0, 0);
+    // The row shows a box proxy, but the size is the source's.
+    sc.pb()->SetValue(QN_ROW_TAB(pb_Preview), 0, QN_Preview::BoxProxy, 0);
+    sc.obj->UpdateObjectSize(0, 0);
+    EXPECT_EQ(sc.obj->RowTable[0].MeasuredSize, Point3(4, 6, 9));
+    EXPECT_EQ(sc.pb()->GetPoint3(pb_MeasuredSizes, 0, 0), Point3(4, 6, 9));
+    sc.obj->UpdateObjectSize(4, 0);  // no such row
+}
+
 TEST(MeasureRowGeometry, FittedLengthAlongThePathOrMinusOne) {
     MoldingScene sc;
     sc.AddRow(MeshNode(sc.session, qntest::MakeBox(Point3(0, 0, 0), Point3(10, 4, 2))));
