@@ -94,7 +94,9 @@ void Counters(benchmark::State& state, const QN_PipelineTimings& t, const Mesh& 
     state.counters["layout_ms"] = (double)t.Layout / n;
     state.counters["gather_ms"] = (double)t.Gather / n;
     state.counters["merge_ms"] = (double)t.Merge / n;
-    state.counters["other_ms"] = total - engine - (double)(t.Prepare + t.Measure + t.Layout + t.Gather + t.Merge) / n;
+    state.counters["release_ms"] = (double)t.Release / n;
+    state.counters["other_ms"] =
+        total - engine - (double)(t.Prepare + t.Measure + t.Layout + t.Gather + t.Merge + t.Release) / n;
     state.counters["pipeline_share"] = total > 0 ? (total - engine) / total : 0;
     state.counters["merge_per_fresh_copy"] = copyFresh > 0 ? ((double)t.Merge / n) / copyFresh : 0;
     state.counters["merge_per_warm_copy"] = copyWarm > 0 ? ((double)t.Merge / n) / copyWarm : 0;

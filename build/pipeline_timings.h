@@ -12,6 +12,7 @@ struct QN_PipelineTimings {
     long long Engine = 0;   // the engine runs (clone planning and copies, deform passes)
     long long Gather = 0;   // a full-quality build gathering each row's pieces into its mesh
     long long Merge = 0;    // merging the rows into the viewport or full-quality mesh
+    long long Release = 0;  // freeing a row's previous pieces and result
 };
 
 // Adds the time from construction to destruction to *slot (nothing without one).

@@ -213,8 +213,11 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     };
 
     if (clone) {
-        DeleteOwnedMesh(rec->ResultMesh);
-        FreeMeshPieces(rec->MeshPieces);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Release));
+            DeleteOwnedMesh(rec->ResultMesh);
+            FreeMeshPieces(rec->MeshPieces);
+        }
         rec->ResultStale = 1;
         Settings.SourceFitted = 0;
         if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps &&
@@ -273,11 +276,12 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         engine.Params = TransformParams;
         engine.Settings = Settings;
 
-        FreePolyPieces(rec->PolyPieces);
-        if (!fullQuality) {
-            FreeMeshPieces(rec->MeshPieces);
-            rec->ResultStale = 1;
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Release));
+            FreePolyPieces(rec->PolyPieces);
+            if (!fullQuality) FreeMeshPieces(rec->MeshPieces);
         }
+        if (!fullQuality) rec->ResultStale = 1;
         engine.PolyPieces = rec->PolyPieces;
         engine.MeshPieces = rec->MeshPieces;
         {
@@ -292,7 +296,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
             return;
         }
 
-        DeleteOwnedMesh(rec->ResultMesh);
+        {
+            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Release));
+            DeleteOwnedMesh(rec->ResultMesh);
+        }
         rec->ResultMesh = new Mesh;
         if (fullQuality) {
             QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Gather));
