@@ -75,7 +75,7 @@ void QNN1_TransformMeshToSpline::PrepareParams(QN_SplinePath* path) {
     AlignOffset.z *= GetSize().z / 2.0f;
 }
 
-void QNN1_TransformMeshToSpline::BuildMorlex(QN_SplinePath* path, int /*repeatCount*/) {
+void QNN1_TransformMeshToSpline::BuildMorlex(QN_SplinePath* path, int repeatCount) {
     if (!path) return;
     CoreCount = std::max(GetProcessorCoreCount(), 1);
     const int records = path->GetRecordCount();
@@ -97,6 +97,7 @@ void QNN1_TransformMeshToSpline::BuildMorlex(QN_SplinePath* path, int /*repeatCo
     }
     // The fitted-tile variant is a pass of its own.
     if (Settings.FittedTiles) {
+        BuildMorlexFitted(path, repeatCount);
         ReleaseStrip();
         return;
     }

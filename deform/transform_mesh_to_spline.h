@@ -145,6 +145,16 @@ public:
     // Empties Tile, TileCopy and Strip.
     void ReleaseStrip();
 
+    // Fitted tiles (fitted_tiles.cpp): every run gets its own row of
+    // whole tiles stretched to fill it, bent whole, on the calling thread.
+    void BuildMorlexFitted(QN_SplinePath* path, int repeatCount);
+    void ProcessRecordFitted(QN_PathRecord* record, QN_RecordPass& pass);
+    // Fills Tile (and Strip at full quality) with the tile row of one run;
+    // a forced count of 0 computes the count. Answers the tiles laid.
+    int BuildFittedTileRow(float length, float startShift, int forced);
+    void ProcessSegmentFitted(QN_SegmentDeformer* run, float rs, float re, QN_RecordPass& pass);
+    float FittedTileLength = 0;  // the refitted tile's length of the last tile row
+
 private:
     bool PrepareTile();
     // Builds the pieces of the jobs, spread over up to InnerThreadBudget
