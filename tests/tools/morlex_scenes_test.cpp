@@ -7,6 +7,10 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/morlex/obj_reader.h"
 
@@ -45,6 +49,20 @@ TEST(MorlexScenes, ExampleFileIsTheBuiltInScene) {
     EXPECT_LT(box.pmax.y, 70);
     EXPECT_GE(m.materialNames.size(), 2u);
     EXPECT_TRUE(builtIn.err.empty()) << builtIn.err;
+}
+
+// The README shows the example file as it is.
+TEST(MorlexScenes, ReadmeShowsTheExampleFile) {
+    std::ifstream readme(std::string(QN_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string s = text.str();
+    const size_t start = s.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = s.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    std::ifstream file(kExampleFile);
+    EXPECT_EQ(nlohmann::json::parse(s.substr(start + 8, end - start - 8)), nlohmann::json::parse(file));
 }
 
 TEST(MorlexScenes, SavedSceneLoadsBackToTheSameMesh) {
