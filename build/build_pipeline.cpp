@@ -154,9 +154,10 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
     UIDirty = 1;
     QN_PipelineTimer timer(QN_PIPELINE_SLOT(PipelineTimings, Merge));
     Mesh& target = fullQuality ? FullQualityMesh : ViewportMesh;
-    ClearMesh(&target);
-    // Both merges are one parallel pass over the meshes in row order: the
-    // same mesh as attaching them one after another.
+    // Both merges replace the target by one parallel pass over the meshes in
+    // row order (the same mesh as attaching them one after another to an
+    // empty target), in the target's own arrays when the sizes did not
+    // change.
     if (fullQuality) {
         Tab<Mesh*> results;
         for (int r = 0; r < RowTable.Count(); ++r) {
@@ -166,7 +167,7 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
             if (!rec.ResultMesh || !RowIsRenderable(ParamBlock, r, t)) continue;
             results.AppendCopy(rec.ResultMesh);
         }
-        CombineMeshes(&target, std::move(results), true);
+        ReplaceWithMerge(&target, std::move(results), true);
     } else {
         Tab<Mesh*> pieces;
         for (int r = 0; r < RowTable.Count(); ++r) {
@@ -176,7 +177,7 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
             if (!rec.MeshPieces || IsGeometryLinkedRowAt(t, r)) continue;
             for (int i = 0; i < rec.MeshPieces->Count(); ++i) pieces.AppendCopy(&(*rec.MeshPieces)[i]);
         }
-        CombineMeshes(&target, std::move(pieces), true);
+        ReplaceWithMerge(&target, std::move(pieces), true);
     }
     target.InvalidateGeomCache();
 }

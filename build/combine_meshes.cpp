@@ -94,24 +94,34 @@ int CombineThreadProc(qnParam_for_combine_thread* p) {
     return 0;
 }
 
-void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
+namespace {
+
+// The merge behind CombineMeshes and ReplaceWithMerge. With keepOwn the
+// target's contents come first; without, they are dropped, and the target's
+// arrays are used again when they already have the merged sizes (no list
+// entry may then be the target).
+void MergeInto(Mesh* target, Tab<Mesh*>& meshes, bool allowThreads, bool keepOwn) {
     if (!target) return;
 
-    // The target's own contents come first. They are taken out of the
-    // target (the target is rebuilt anyway); a list entry that is the target
-    // itself reads them too.
+    // The target's own contents are taken out of the target (the target is
+    // rebuilt anyway); a list entry that is the target itself reads them.
     Mesh own(std::move(*target));
     Tab<Mesh*> list;
     long long V = 0, F = 0, T = 0, tvertTotal = 0, workers = 1;
     std::vector<qnParam_for_combine_thread> params;
     std::vector<std::thread> threads;
+    bool reused = false;
 
     // Everything that can fail (a count that does not fit, memory) happens
     // before the first copy; on failure the target gets its contents back.
     try {
-        if (own.numVerts > 0) list.Append(&own);
-        for (Mesh* m : meshes)
-            if (m) list.Append(m == target ? &own : m);
+        bool listHasTarget = false;
+        if (keepOwn && own.numVerts > 0) list.Append(&own);
+        for (Mesh* m : meshes) {
+            if (!m) continue;
+            listHasTarget |= m == target;
+            list.Append(m == target ? &own : m);
+        }
 
         bool needsBlank = false;
         for (const Mesh* m : list) {
@@ -127,6 +137,15 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
             return;
         }
 
+        // Every entry of the result is written below, so arrays of the
+        // right sizes serve as they are: no fresh memory to fault in.
+        const int tvFaces = T > 0 ? (int)F : 0;
+        if (!keepOwn && !listHasTarget && own.numVerts > 0 && own.numVerts == V && own.numFaces == F && own.numTVerts == tvertTotal &&
+            (own.tvFace ? own.numTVFaces : 0) == tvFaces && (T == 0 || own.tvFace)) {
+            *target = std::move(own);
+            reused = true;
+            if (tvertTotal > T) target->tVerts[T] = UVVert(0.0f, 0.0f, 0.0f);
+        } else {
         target->setNumVerts((int)V, FALSE);
         target->setNumFaces((int)F, FALSE);
         if (T > 0) {
@@ -137,6 +156,7 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
             target->setNumTVerts(0, FALSE);
             target->setNumTVFaces(0, FALSE);
         }
+        }
 
         // The core count only matters once the result is large enough for
         // two workers; smaller merges skip the system query.
@@ -145,7 +165,7 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
         params.resize(workers < 2 ? 1 : (size_t)workers);
         threads.reserve(params.size());
     } catch (...) {
-        *target = std::move(own);
+        if (!reused) *target = std::move(own);
         return;
     }
     const int blank = tvertTotal > T ? (int)T : -1;
@@ -177,4 +197,12 @@ void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
 
     target->InvalidateGeomCache();
     target->InvalidateTopologyCache();
+}
+
+}  // namespace
+
+void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) { MergeInto(target, meshes, allowThreads, true); }
+
+void ReplaceWithMerge(Mesh* target, Tab<Mesh*> meshes, bool allowThreads) {
+    MergeInto(target, meshes, allowThreads, false);
 }

@@ -38,3 +38,10 @@ int CombineThreadProc(qnParam_for_combine_thread* param);
 // index and faces without coordinates point at one texture vertex (0,0,0).
 // A merge whose counts do not fit a mesh leaves the target unchanged.
 void CombineMeshes(Mesh* target, Tab<Mesh*> meshes, bool allowThreads);
+
+// Replaces target with every mesh of meshes, in order, as CombineMeshes
+// does for an empty target. When the target's arrays already have the sizes
+// of the result they are written in place (a rebuild of the same topology
+// takes no fresh memory); otherwise the result is sized afresh. A merge
+// whose counts do not fit a mesh leaves the target unchanged.
+void ReplaceWithMerge(Mesh* target, Tab<Mesh*> meshes, bool allowThreads);

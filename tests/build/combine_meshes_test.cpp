@@ -259,3 +259,56 @@ TEST(CombineMeshes, MergeTooLargeForAMeshLeavesTheTargetAlone) {
     for (Mesh& m : huge) m.numVerts = 0;
     EXPECT_TRUE(SameMesh(target, original));
 }
+
+TEST(ReplaceWithMerge, GivesTheMergeAloneReusingArraysOfTheSameSizes) {
+    // Textured and untextured meshes mixed, so the blank texture vertex is
+    // in play; large enough for several workers.
+    for (int cores : {1, 4}) {
+        SCOPED_TRACE(cores);
+        qnhost::ForceProcessorCoreCount(cores);
+        std::vector<Mesh> a = {MakeStrip(200000, 0, true), MakeStrip(200000, 1000, false), MakeStrip(200000, 5000, true)};
+        std::vector<Mesh> b = {MakeStrip(200000, 7, true), MakeStrip(200000, 9, false), MakeStrip(200000, 11, true)};
+        Mesh expectedA, expectedB;
+        CombineMeshes(&expectedA, ListOf(a), true);
+        CombineMeshes(&expectedB, ListOf(b), true);
+
+        // A target holding something else of other sizes: replaced, not kept.
+        Mesh target = MakeStrip(10, 0, true);
+        ReplaceWithMerge(&target, ListOf(a), true);
+        EXPECT_TRUE(SameMesh(target, expectedA));
+        // The same sizes again: written in place, byte for byte the merge.
+        const Point3* verts = target.verts;
+        const Face* faces = target.faces;
+        ReplaceWithMerge(&target, ListOf(b), true);
+        EXPECT_EQ(target.verts, verts);
+        EXPECT_EQ(target.faces, faces);
+        EXPECT_TRUE(SameMesh(target, expectedB));
+        // Other sizes: a fresh result.
+        b.pop_back();
+        Mesh expectedShorter;
+        CombineMeshes(&expectedShorter, ListOf(b), true);
+        ReplaceWithMerge(&target, ListOf(b), true);
+        EXPECT_TRUE(SameMesh(target, expectedShorter));
+    }
+    qnhost::ResetFaults();
+}
+
+TEST(ReplaceWithMerge, ListNamingTheTargetReadsItsOldContents) {
+    Mesh target = MakeStrip(20, 0, true);
+    const Mesh old = target;
+    Mesh other = MakeStrip(20, 50, true);
+    Tab<Mesh*> list;
+    list.Append(&other);
+    list.Append(&target);
+    Mesh expected;
+    std::vector<Mesh> both = {other, old};
+    CombineMeshes(&expected, ListOf(both), false);
+    ReplaceWithMerge(&target, list, false);
+    EXPECT_TRUE(SameMesh(target, expected));
+    // Nothing but the target, same sizes: still its own contents.
+    Tab<Mesh*> self;
+    self.Append(&target);
+    const Mesh before = target;
+    ReplaceWithMerge(&target, self, false);
+    EXPECT_TRUE(SameMesh(target, before));
+}
