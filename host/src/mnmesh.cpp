@@ -483,11 +483,39 @@ void MNMesh::CollapseDeadFaces() {
 }
 
 void MNMesh::CollapseDeadStructs() {
-    // Faces first (edges whose faces all died die with them), then edges,
-    // then vertices; each pass renumbers the references to it.
+    // Faces first (edges whose faces all died die with them), then edges
+    // and vertices together: both arrays close up, then one pass over the
+    // faces and one over the edges renumber what points at them (the same
+    // result as collapsing edges and then vertices one after the other).
     CollapseDeadFaces();
-    CollapseDeadEdges();
-    CollapseDeadVerts();
+    auto compact = [](auto& arr, std::vector<int>& remap) {
+        remap.assign(arr.size(), -1);
+        int w = 0;
+        for (size_t i = 0; i < arr.size(); ++i) {
+            if (arr[i].GetFlag(MN_DEAD)) continue;
+            remap[i] = w;
+            if ((size_t)w != i) arr[(size_t)w] = arr[i];
+            ++w;
+        }
+        if ((size_t)w == arr.size()) return false;
+        arr.resize((size_t)w);
+        return true;
+    };
+    std::vector<int> eRemap, vRemap;
+    const bool edges = compact(e_, eRemap), verts = compact(v_, vRemap);
+    if (!edges && !verts) return;
+    auto map = [](int& i, const std::vector<int>& remap) { i = (i >= 0 && (size_t)i < remap.size()) ? remap[(size_t)i] : -1; };
+    for (auto& f : f_)
+        for (int i = 0; i < f.deg; ++i) {
+            if (edges) map(f.edg[i], eRemap);
+            if (verts) map(f.vtx[i], vRemap);
+        }
+    if (verts)
+        for (auto& e : e_) {
+            map(e.v1, vRemap);
+            map(e.v2, vRemap);
+        }
+    SyncCounts();
 }
 
 // ---------------------------------------------------------------- attach
