@@ -27,6 +27,7 @@ QuarnelMoldingObject::QuarnelMoldingObject() {
 
 QuarnelMoldingObject::~QuarnelMoldingObject() {
     UnhookNotifications(false);
+    ReleaseEditBindings();
 
     for (int i = 0; i < RowTable.Count(); ++i) RowTable[i].Release();
     SelectedRow = -1;

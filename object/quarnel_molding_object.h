@@ -107,6 +107,13 @@ public:
     void UpdateUIFromSelectedNode(TimeValue t, bool refreshRollups);
     // Refreshes the path label of the Params rollout.
     void UpdatePathLabel();
+    // Calls the object's Display with t and the node, viewport and flags of
+    // the last display call; 0 without a live viewport or a node.
+    int RedrawObject(TimeValue t);
+    // Removes this object's validator from the module's block description
+    // and its pointer from the rollup procedures (closing, or deletion while
+    // still open for editing).
+    void ReleaseEditBindings();
 
     // ------------------------------------------------ source geometry
     // Fetches row `row`'s source from its "NodeList" node at t: the full

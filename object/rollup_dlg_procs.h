@@ -1,0 +1,45 @@
+// The dialog procedures of the object's five rollouts, as the object binds
+// them while it is edited: module-wide singletons, each pointing at the
+// object being edited (null when none). The UI registers its own procedures
+// at start-up; until it does, each rollout has one that handles nothing
+// (answers 0, so the host's parameter map keeps its own processing).
+#pragma once
+#include "iparamm2.h"
+#include "maxtypes.h"
+#include "win_types.h"
+
+class IObjParam;
+class QuarnelMoldingObject;
+
+class QN_RollupDlgProc : public ParamMap2UserDlgProc {
+public:
+    QuarnelMoldingObject* Object = nullptr;  // the object being edited; not owned
+
+    INT_PTR DlgProc(TimeValue, IParamMap2*, HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    void DeleteThis() override {}  // singletons live as long as the module
+    // Shows the selected row's "PivotAlign" on the nine buttons (Base Params).
+    virtual void UpdatePivotAlignButtons(TimeValue) {}
+    // Refreshes the rollout's row controls from the selected row.
+    virtual void UpdateRowControls(HWND, TimeValue) {}
+};
+
+// The rollouts in the order the object binds them.
+enum QN_Rollout {
+    QN_ROLLOUT_BASE_PARAMS,
+    QN_ROLLOUT_PARAMS,
+    QN_ROLLOUT_UPDATE,
+    QN_ROLLOUT_ABOUT,
+    QN_ROLLOUT_ADVANCED,
+    QN_NUM_ROLLOUTS
+};
+
+// The parameter map each rollout's procedure is bound to: 1, 3, 4, 5, 7.
+MapID QN_RolloutMapID(int rollout);
+// The singleton of a rollout (null outside 0 .. QN_NUM_ROLLOUTS - 1).
+QN_RollupDlgProc* GetRollupDlgProc(int rollout);
+// The UI's procedure for a rollout; null puts the one that handles nothing back.
+void RegisterRollupDlgProc(int rollout, QN_RollupDlgProc* proc);
+
+// The editing interface of the last BeginEditParams, read by the rollups.
+IObjParam* GetCurrentEditInterface();
+void SetCurrentEditInterface(IObjParam* ip);

@@ -1,0 +1,119 @@
+// Opening and closing the object for editing: the rollup procedures and the
+// node validator are bound to the edited object and let go again, and the
+// selected row is loaded into the proxies without touching the tables.
+#include <gtest/gtest.h>
+
+#include "host_core.h"
+#include "object/molding_fixture.h"
+#include "object/rollup_dlg_procs.h"
+#include "plugin/quarnel_morlex.h"
+
+namespace {
+
+using moldtest::MoldingScene;
+
+struct NoPick : PickModeCallback {
+    BOOL HitTest(IObjParam*, HWND, ViewExp*, IPoint2, int) override { return FALSE; }
+    BOOL Pick(IObjParam*, ViewExp*) override { return FALSE; }
+};
+
+PBValidator* ValidatorOf(ParamID id) { return GetQuarnelMoldingParamsDesc()->GetParamDef(id).validator; }
+
+void ExpectBoundTo(QuarnelMoldingObject* obj) {
+    ParamBlockDesc2* desc = GetQuarnelMoldingParamsDesc();
+    const MapID maps[QN_NUM_ROLLOUTS] = {1, 3, 4, 5, 7};
+    for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) {
+        EXPECT_EQ(desc->GetUserDlgProc(maps[r]), GetRollupDlgProc(r)) << r;
+        EXPECT_EQ(GetRollupDlgProc(r)->Object, obj) << r;
+    }
+    PBValidator* v = obj ? &obj->Validator : nullptr;
+    EXPECT_EQ(ValidatorOf(pb_NodeList), v);
+    EXPECT_EQ(ValidatorOf(pb_Surface), v);
+}
+
+TEST(EditHooks, OpeningBindsTheEditedObjectAndClosingLetsItGo) {
+    MoldingScene a;
+    INode* path = a.SetPath({fixtures::OpenLine(10)});
+    auto* b = new QuarnelMoldingObject();
+    a.session.CreateNode(b, L"Second");
+
+    a.session.BeginEdit(a.obj);
+    ExpectBoundTo(a.obj);
+    EXPECT_EQ(a.obj->PathNode, path);
+    EXPECT_EQ(GetCurrentEditInterface(), &HostCore::Get());
+
+    // Opening the second object re-points everything at it.
+    a.session.BeginEdit(b);
+    ExpectBoundTo(b);
+
+    NoPick pick;
+    HostCore::Get().SetPickMode(&pick);
+    a.session.EndEdit();
+    ExpectBoundTo(nullptr);
+    EXPECT_EQ(HostCore::Get().GetCurPickMode(), nullptr);
+    // The last editing interface stays known to the rollups.
+    EXPECT_EQ(GetCurrentEditInterface(), &HostCore::Get());
+}
+
+TEST(EditHooks, AnObjectDeletedWhileOpenLeavesNoValidatorBehind) {
+    qnhost::Session session;
+    auto* obj = new QuarnelMoldingObject();
+    obj->BeginEditParams(&HostCore::Get(), 0, nullptr);
+    ASSERT_EQ(ValidatorOf(pb_NodeList), &obj->Validator);
+    obj->DeleteThis();
+    ExpectBoundTo(nullptr);
+}
+
+TEST(EditHooks, SelectedRowFillsTheProxiesAndLeavesTheTables) {
+    MoldingScene sc;
+    sc.AddRows(3);
+    IParamBlock2* pb = sc.pb();
+    pb->SetValue(QN_ROW_TAB(pb_OffsetX), 0, 7.5f, 1);         // float
+    pb->SetValue(QN_ROW_TAB(pb_RotationZ), 0, 0.25f, 1);      // angle
+    pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, 9, 1);            // int
+    pb->SetValue(QN_ROW_TAB(pb_Weld), 0, 1, 1);               // bool
+    pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, 4, 2);
+    auto table = [&](ParamID id, int row) {
+        float f = 0;
+        Interval iv = FOREVER;
+        pb->GetValue(id, 0, f, iv, row);
+        return f;
+    };
+    const float before[] = {table(QN_ROW_TAB(pb_OffsetX), 1), table(QN_ROW_TAB(pb_RotationZ), 1)};
+
+    sc.obj->SelectedRow = 1;
+    sc.obj->UpdateUIFromSelectedNode(0, false);
+    EXPECT_FLOAT_EQ(pb->GetFloat(pb_OffsetX), 7.5f);
+    EXPECT_FLOAT_EQ(pb->GetFloat(pb_RotationZ), 0.25f);
+    EXPECT_EQ(pb->GetInt(pb_RepeatX), 9);
+    EXPECT_EQ(pb->GetInt(pb_Weld), 1);
+    EXPECT_EQ(pb->GetInt(pb_SelectedNodeIndex), 1);
+    EXPECT_FLOAT_EQ(table(QN_ROW_TAB(pb_OffsetX), 1), before[0]);
+    EXPECT_FLOAT_EQ(table(QN_ROW_TAB(pb_RotationZ), 1), before[1]);
+    EXPECT_EQ(sc.obj->ProxyWriteGuard, 0);
+    EXPECT_EQ(sc.obj->UISyncGuard, 0);
+    EXPECT_TRUE(pb->NotificationsEnabled());
+
+    // Row 2 has no entry in a shortened int table: that proxy keeps its default.
+    const int repeatDefault = [&] {
+        pb->Reset(pb_RepeatX);
+        return pb->GetInt(pb_RepeatX);
+    }();
+    pb->SetCount(QN_ROW_TAB(pb_RepeatX), 2);
+    sc.obj->SelectedRow = 2;
+    sc.obj->UpdateUIFromSelectedNode(0, false);
+    EXPECT_EQ(pb->GetInt(pb_RepeatX), repeatDefault);
+
+    // No selected row (after the last row is removed): every proxy at its
+    // default, no table read at -1.
+    sc.obj->SelectedRow = -1;
+    sc.obj->UpdateUIFromSelectedNode(0, false);
+    pb->Reset(pb_OffsetX);
+    const float offsetDefault = pb->GetFloat(pb_OffsetX);
+    sc.obj->UpdateUIFromSelectedNode(0, false);
+    EXPECT_FLOAT_EQ(pb->GetFloat(pb_OffsetX), offsetDefault);
+    EXPECT_EQ(pb->GetInt(pb_SelectedNodeIndex), -1);
+    EXPECT_TRUE(pb->NotificationsEnabled());
+}
+
+}  // namespace
