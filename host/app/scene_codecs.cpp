@@ -409,6 +409,7 @@ IOResult SaveMtl(Mtl* m, ISave* s) {
 IOResult LoadMtl(Mtl* m, ILoad* l) {
     const bool multi = m->ClassID() == MULTI_CLASSID;
     std::vector<MSTR> slotNames;
+    int slots = multi ? static_cast<MultiMtl*>(m)->NumSubMtls() : 0;
     IOResult r;
     while ((r = l->OpenChunk()) == IO_OK) {
         std::vector<uint8_t> data;
@@ -432,10 +433,11 @@ IOResult LoadMtl(Mtl* m, ILoad* l) {
                 if (ReadAll(l, data, 4) != IO_OK || data.size() != 4) return IO_ERROR;
                 In c(data);
                 const int32_t n = c.I();
-                // A slot costs at least its name chunk: more slots than the
-                // file could name is damage.
-                if (!multi || n < 0 || n > 1000000) return IO_ERROR;
-                static_cast<MultiMtl*>(m)->SetNumSubMtls(n);
+                if (!multi || n < 0) return IO_ERROR;
+                // The slots are made once their names are read: a count the
+                // file does not name slot by slot is damage, and a small
+                // file never makes many slots.
+                slots = n;
                 break;
             }
             case CH_MULTI_SLOT_NAME:
@@ -449,7 +451,8 @@ IOResult LoadMtl(Mtl* m, ILoad* l) {
     if (r != IO_END) return IO_ERROR;
     if (multi) {
         auto* mm = static_cast<MultiMtl*>(m);
-        if ((int)slotNames.size() != mm->NumSubMtls()) return IO_ERROR;
+        if ((int)slotNames.size() != slots) return IO_ERROR;
+        mm->SetNumSubMtls(slots);
         for (int i = 0; i < mm->NumSubMtls(); ++i) mm->SetSubMtlName(i, slotNames[(size_t)i]);
     }
     return IO_OK;
