@@ -113,6 +113,7 @@ BOOL QuarnelMoldingObject::PolygonCount(TimeValue, int& numFaces, int& numVerts)
 
 BaseInterface* QuarnelMoldingObject::GetInterface(Interface_ID id) {
     if (id == QN_ROW_BUILD_REPORT_INTERFACE_ID) return &BuildReport;
+    if (id == QUARNEL_MOLDING_MXS_INTERFACE_ID) return static_cast<MxsInterface*>(this);
     // "QuarnelMoldingObjectOps" is not served by the object: it goes to the
     // host's answer like every other ID.
     return GeomObject::GetInterface(id);

@@ -13,6 +13,7 @@
 #include "tab.h"
 
 #include "object/invalid_ptr.h"
+#include "object/mxs_interface.h"
 #include "object/molding_object_validator.h"
 #include "object/notify_mgr.h"
 #include "object/row_build_status.h"
@@ -24,7 +25,7 @@ struct QN_PipelineTimings;
 // Interface ID of the object's script mixin "mxs".
 #define QUARNEL_MOLDING_MXS_INTERFACE_ID Interface_ID(0xCC2E7176, 0x00C75DCE)
 
-class QuarnelMoldingObject : public GeomObject {
+class QuarnelMoldingObject : public GeomObject, public MxsInterface {
 public:
     // Construction builds the parameter block, registers the scene callbacks
     // and leaves the object suspended (SetUpdateState off, rows kept).
@@ -65,6 +66,25 @@ public:
     ObjectState Eval(TimeValue t) override;
     BOOL PolygonCount(TimeValue t, int& numFaces, int& numVerts) override;
     Interval ObjectValidity(TimeValue) override { return Validity; }
+
+    // ------------------------------------------------ script interface "mxs"
+    // (mxs_functions.cpp; node writes pass the validator's tests and the
+    // kind test of their parameter)
+    int GetSelectedMeshNum() override { return SelectedRow; }
+    void SinhronizeObjects() override { SyncRowsWithNodeList(); }
+    void BeginUpdate() override;
+    void EndUpdate0() override;
+    void EndUpdate(Tab<int>* indexes) override;
+    void SetSelection(int index) override;
+    void AddNodes(Tab<INode*>* nodes) override;
+    void RemoveNodes(Tab<int>* indexes) override;
+    void ReplaceNode(INode* node, int index, bool resetSize) override;
+    void SetPath(INode* node) override;
+    void UpdateModelVersion() override;
+    int GetModelVersion() override;
+    // Whether a script may write node into "Surface" (asPath) or into
+    // "NodeList" (at entry `replacing`, or appended with -1).
+    bool ScriptMayTakeNode(INode* node, bool asPath, int replacing);
 
     // ------------------------------------------------ row evaluation
     // Reads the globals and row `row`'s table entries at t into Settings and

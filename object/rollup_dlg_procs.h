@@ -21,6 +21,10 @@ public:
     virtual void UpdatePivotAlignButtons(TimeValue) {}
     // Refreshes the rollout's row controls from the selected row.
     virtual void UpdateRowControls(HWND, TimeValue) {}
+    // Selects a row in the node list view (Base Params).
+    virtual void SelectNodeListRow(int) {}
+    // Refills the selection-set combo box (Params).
+    virtual void FillSelectionSetCombo() {}
 };
 
 // The rollouts in the order the object binds them.
