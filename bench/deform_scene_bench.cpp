@@ -25,6 +25,7 @@
 #include "host_faults.h"
 #include "deform_bench_support.h"
 #include "mesh_bytes.h"
+#include "peak_memory.h"
 #include "support/spline_fixtures.h"
 
 namespace {
@@ -109,21 +110,6 @@ size_t PolyBytes(const MNMesh& m) {
     return b;
 }
 
-// Peak resident memory since the last reset, in bytes (Linux).
-void ResetPeakRss() {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-}
-// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in bytes.
-size_t StatusBytes(const char* key) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0) return (size_t)std::stoull(line.substr(std::strlen(key))) * 1024;
-    return 0;
-}
-size_t PeakRss() { return StatusBytes("VmHWM:"); }
-size_t CurrentRss() { return StatusBytes("VmRSS:"); }
 
 struct Scene : BenchRow {
     Scene(float scale, bool fullQuality) : BenchRow(ScenePath(scale), SceneTile(), fullQuality) {}
