@@ -49,13 +49,15 @@ void QuarnelMoldingObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable*
 }
 
 void QuarnelMoldingObject::ReleaseEditBindings() {
+    ParamBlockDesc2* desc = GetQuarnelMoldingParamsDesc();
     for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) {
         QN_RollupDlgProc* proc = GetRollupDlgProc(r);
-        if (proc->Object == this) proc->Object = nullptr;
+        if (proc->Object != this) continue;
+        proc->Object = nullptr;
+        if (desc && desc->GetUserDlgProc(QN_RolloutMapID(r)) == proc) desc->SetUserDlgProc(QN_RolloutMapID(r), nullptr);
     }
     // The description is the module's: a validator left on it would point
     // into this object after it is gone and judge other objects' nodes.
-    ParamBlockDesc2* desc = GetQuarnelMoldingParamsDesc();
     if (!desc) return;
     for (ParamID id : kValidatedNodeParams)
         if (desc->GetParamDef(id).validator == &Validator)

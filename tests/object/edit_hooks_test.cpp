@@ -23,7 +23,7 @@ void ExpectBoundTo(QuarnelMoldingObject* obj) {
     ParamBlockDesc2* desc = GetQuarnelMoldingParamsDesc();
     const MapID maps[QN_NUM_ROLLOUTS] = {1, 3, 4, 5, 7};
     for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) {
-        EXPECT_EQ(desc->GetUserDlgProc(maps[r]), GetRollupDlgProc(r)) << r;
+        EXPECT_EQ(desc->GetUserDlgProc(maps[r]), obj ? GetRollupDlgProc(r) : nullptr) << r;
         EXPECT_EQ(GetRollupDlgProc(r)->Object, obj) << r;
     }
     PBValidator* v = obj ? &obj->Validator : nullptr;
@@ -114,6 +114,45 @@ TEST(EditHooks, SelectedRowFillsTheProxiesAndLeavesTheTables) {
     EXPECT_FLOAT_EQ(pb->GetFloat(pb_OffsetX), offsetDefault);
     EXPECT_EQ(pb->GetInt(pb_SelectedNodeIndex), -1);
     EXPECT_TRUE(pb->NotificationsEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// An object whose display records its arguments.
+struct RecordingObject : QuarnelMoldingObject {
+    int calls = 0;
+    TimeValue time = -1;
+    INode* node = nullptr;
+    ViewExp* vpt = nullptr;
+    int flags = -1;
+    int Display(TimeValue t, INode* n, ViewExp* v, int f) override {
+        ++calls;
+        time = t, node = n, vpt = v, flags = f;
+        return 7;
+    }
+};
+
+TEST(EditHooks, RedrawRepeatsTheLastDisplayCallOnALiveViewport) {
+    qnhost::Session session;
+    auto* obj = new RecordingObject();
+    INode* node = session.CreateNode(obj, L"Obj");
+    EXPECT_EQ(obj->RedrawObject(5), 0);  // no display call yet
+    ViewExp& vpt = HostCore::Get().GetActiveViewExp();
+    obj->LastNode = node;
+    obj->ViewExpPtr = &vpt;
+    obj->ExtendedDisplayFlags = 3;
+    EXPECT_EQ(obj->RedrawObject(5), 7);
+    EXPECT_EQ(obj->calls, 1);
+    EXPECT_EQ(obj->time, 5);
+    EXPECT_EQ(obj->node, node);
+    EXPECT_EQ(obj->vpt, &vpt);
+    EXPECT_EQ(obj->flags, 3);
+    vpt.HostSetAlive(false);
+    EXPECT_EQ(obj->RedrawObject(6), 0);
+    EXPECT_EQ(obj->calls, 1);
+    vpt.HostSetAlive(true);
 }
 
 }  // namespace
