@@ -9,8 +9,6 @@
 // (1 = about 125,000 vertices, 4 = about 500,000), to show how cost grows.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -28,6 +26,7 @@
 
 #include "deform_bench_support.h"
 #include "mesh_bytes.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -78,12 +77,6 @@ struct Scene {
     }
 };
 
-double PeakMemoryMB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (double)u.ru_maxrss / 1024.0;
-}
-
 void Counters(benchmark::State& state, const QN_PipelineTimings& t, const Mesh& out, double copyFresh, double copyWarm) {
     const double n = (double)state.iterations() * 1e6;
     const double total = (double)t.Total / n, engine = (double)t.Engine / n;
@@ -101,7 +94,7 @@ void Counters(benchmark::State& state, const QN_PipelineTimings& t, const Mesh& 
     state.counters["merge_per_fresh_copy"] = copyFresh > 0 ? ((double)t.Merge / n) / copyFresh : 0;
     state.counters["merge_per_warm_copy"] = copyWarm > 0 ? ((double)t.Merge / n) / copyWarm : 0;
     state.counters["output_vertices"] = (double)out.numVerts;
-    state.counters["peak_MB"] = PeakMemoryMB();
+    state.counters["peak_MB"] = (double)PeakRss() / (1024.0 * 1024.0);
 }
 
 // Milliseconds of a memcpy of `bytes` into a fresh buffer and into a warm
@@ -126,6 +119,7 @@ void TimeCopies(size_t bytes, std::vector<char>& from, std::vector<char>& warm, 
 
 void BM_PipelineBuild(benchmark::State& state, bool fullQuality) {
     qnhost::ForceProcessorCoreCount(8);
+    ResetPeakRss();
     Scene sc((int)state.range(0));
     QN_PipelineTimings t;
     sc.obj->PipelineTimings = &t;
