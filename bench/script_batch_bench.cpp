@@ -1,10 +1,10 @@
 // The script batch against single-row builds, in one run: 50 rows of clone
-// copies (20 boxes each along a closed 1000 x 600 path) added inside one
-// BeginUpdate / EndUpdate(all indexes) bracket (mode 1), against the same
-// 50 rows added one at a time with a build of the new row after each
-// (mode 0: the merge runs once per row), on one forced core. Compare
-// real_time. The argument
-// halves or doubles the rows to show how cost grows.
+// copies (200 boxes each along a closed 1000 x 600 path, 1,600 vertices a
+// row) added inside one BeginUpdate / EndUpdate(all indexes) bracket (mode
+// 1), against the same 50 rows added one at a time with a build of the new
+// row after each (mode 0: the merge runs once per row), on one forced core.
+// Compare real_time. The argument halves or doubles the rows to show how
+// cost grows: linear for the batch, quadratic for single-row builds.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,6 +22,9 @@
 #include "build/box_mesh.h"
 
 namespace {
+
+// Copies of a 24-face box in each row.
+constexpr int kCopiesPerRow = 200;
 
 struct BatchScene {
     qnhost::Session session;
@@ -46,7 +49,7 @@ struct BatchScene {
         IParamBlock2* pb = obj->ParamBlock;
         pb->SetValue(pb_Distribution, 0, QN_Distribution::Even, row);
         pb->SetValue(pb_Filling, 0, QN_Filling::ByRepeat, row);
-        pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, 20, row);
+        pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, kCopiesPerRow, row);
     }
 };
 
