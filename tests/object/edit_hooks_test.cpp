@@ -3,6 +3,9 @@
 // selected row is loaded into the proxies without touching the tables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host_core.h"
 #include "object/molding_fixture.h"
 #include "object/rollup_dlg_procs.h"
@@ -153,6 +156,50 @@ TEST(EditHooks, RedrawRepeatsTheLastDisplayCallOnALiveViewport) {
     EXPECT_EQ(obj->RedrawObject(6), 0);
     EXPECT_EQ(obj->calls, 1);
     vpt.HostSetAlive(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Rollup procedures that record what the object asks of them.
+struct RecordingProc : QN_RollupDlgProc {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    void UpdatePivotAlignButtons(TimeValue) override { log->push_back(name + ".pivot"); }
+    void UpdateRowControls(HWND, TimeValue) override { log->push_back(name + ".rows"); }
+    void SelectNodeListRow(int row) override { log->push_back(name + ".select" + std::to_string(row)); }
+    void FillSelectionSetCombo() override { log->push_back(name + ".sets"); }
+};
+
+TEST(EditHooks, LoadingARowRefreshesTheRollupsInOrder) {
+    std::vector<std::string> log;
+    RecordingProc procs[QN_NUM_ROLLOUTS];
+    const char* names[QN_NUM_ROLLOUTS] = {"base", "params", "update", "about", "advanced"};
+    for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) {
+        procs[r].log = &log;
+        procs[r].name = names[r];
+        RegisterRollupDlgProc(r, &procs[r]);
+    }
+    {
+        MoldingScene sc;
+        sc.AddRows(2);
+        sc.obj->SelectedRow = 0;
+        log.clear();
+        sc.obj->UpdateUIFromSelectedNode(0, true);
+        EXPECT_EQ(log, (std::vector<std::string>{"base.pivot", "params.rows", "advanced.rows", "base.rows"}));
+        log.clear();
+        sc.obj->UpdateUIFromSelectedNode(0, false);
+        EXPECT_EQ(log, (std::vector<std::string>{"base.pivot"}));
+        // A script selecting row 1 also selects it in the list and refills
+        // the selection sets.
+        log.clear();
+        sc.obj->SetSelection(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"base.pivot", "base.select1", "params.rows", "advanced.rows",
+                                                 "base.rows", "params.sets"}));
+    }
+    for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) RegisterRollupDlgProc(r, nullptr);
+    EXPECT_NE(GetRollupDlgProc(0), &procs[0]);
 }
 
 }  // namespace
