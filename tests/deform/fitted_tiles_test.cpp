@@ -218,3 +218,25 @@ TEST(FittedTiles, OffsetZLiftsAndOffsetsDropCoveredRuns) {
     EXPECT_NEAR(b.hi.z, 4, kTol);
     EXPECT_LE(b.hi.x, 20 + kTol);
 }
+
+TEST(FittedTiles, FullQualityWeldJoinsTheTilesOfARow) {
+    // Four tiles of 9 touching end to end: welded, the seams share their
+    // vertices; the surface stays where it was.
+    std::vector<int> verts;
+    std::vector<qntest::Bounds> bounds;
+    for (int weld : {0, 1}) {
+        Rig rig(fixtures::ShapeOf({fixtures::OpenLine(36)}), TubeTile(10));
+        MakeFitted(rig);
+        rig.settings.Weld = weld;
+        rig.settings.WeldTreshold = 0.001f;
+        rig.Run(true);
+        ASSERT_EQ(rig.PieceCount(true), 1);
+        const auto pts = PiecePoints(rig, true)[0];
+        verts.push_back((int)pts.size());
+        bounds.push_back(BoundsOf(pts));
+    }
+    EXPECT_EQ(verts[0], 4 * 8);
+    EXPECT_EQ(verts[1], 5 * 4);  // five rings of four
+    ExpectNear(bounds[0].lo, bounds[1].lo, kTol);
+    ExpectNear(bounds[0].hi, bounds[1].hi, kTol);
+}
