@@ -194,8 +194,8 @@ void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
     WeldMergedTileSeams(mesh, x1, spacing, t);
 }
 
-void WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
-    if (!mesh || mesh->numv == 0 || !(spacing > 0) || !std::isfinite(spacing) || !(t >= 0)) return;
+bool WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
+    if (!mesh || mesh->numv == 0 || !(spacing > 0) || !std::isfinite(spacing) || !(t >= 0)) return false;
     mesh->ClearVFlags(kSeamVertFlags);
     bool any = false;
     for (int i = 0; i < mesh->numv; ++i) {
@@ -208,15 +208,16 @@ void WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
             any = true;
         }
     }
-    if (!any) return;
-    if (mesh->WeldBorderVerts(t, kSeamVertFlags)) {
-        mesh->CollapseDeadStructs();
-        mesh->InvalidateTopoCache();
-        mesh->FillInMesh();
-    }
+    if (!any) return false;
+    if (!mesh->WeldBorderVerts(t, kSeamVertFlags)) return false;
+    mesh->CollapseDeadStructs();
+    mesh->InvalidateTopoCache();
+    mesh->FillInMesh();
+    return true;
 }
 
-bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float start, int copies, MNMesh& strip) {
+bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float start, int copies, MNMesh& strip,
+                    int workers) {
     const auto& tv = tile.VertArray();
     const auto& te = tile.EdgeArray();
     const auto& tf = tile.FaceArray();
@@ -231,53 +232,71 @@ bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float sta
     auto& V = strip.VertArray();
     auto& E = strip.EdgeArray();
     auto& F = strip.FaceArray();
-    V.reserve((size_t)(nv * n));
-    E.reserve((size_t)(ne * n));
-    F.reserve((size_t)(nf * n));
-    for (int c = 0; c < (int)n; ++c) {
-        // The same sum as the triangle-mesh repetition writes.
-        const float dx = start + step * (float)c;
-        const int vo = (int)(nv * c), eo = (int)(ne * c), fo = (int)(nf * c), oo = tileMeshVerts * c;
-        for (const MNVert& v : tv) {
-            V.push_back(v);
-            V.back().p.x += dx;
-            if (v.orig >= 0) V.back().orig = v.orig + oo;
-        }
-        for (const MNEdge& e : te) {
-            E.push_back(e);
-            MNEdge& o = E.back();
-            o.v1 = e.v1 >= 0 ? e.v1 + vo : e.v1;
-            o.v2 = e.v2 >= 0 ? e.v2 + vo : e.v2;
-            o.f1 = e.f1 >= 0 ? e.f1 + fo : e.f1;
-            o.f2 = e.f2 >= 0 ? e.f2 + fo : e.f2;
-        }
-        for (const MNFace& f : tf) {
-            F.push_back(f);
-            MNFace& o = F.back();
-            for (int i = 0; i < o.deg; ++i) {
-                if (o.vtx[i] >= 0) o.vtx[i] += vo;
-                if (o.edg[i] >= 0) o.edg[i] += eo;
-            }
-        }
-    }
+    V.resize((size_t)(nv * n));
+    E.resize((size_t)(ne * n));
+    F.resize((size_t)(nf * n));
     strip.SetMapNum(tile.MNum());
+    // Channels with a face per mesh face repeat with the mesh; others are
+    // copied as they are.
+    std::vector<int> repeatedMaps;
     for (int mp = 0; mp < tile.MNum(); ++mp) {
         const MNMap& src = *tile.M(mp);
         MNMap& dst = *strip.M(mp);
         dst = src;
-        // A channel with a face per mesh face repeats with the mesh.
         if (src.numf != (int)nf || nf == 0) continue;
         dst.setNumVerts((int)(src.numv * n));
         dst.setNumFaces((int)(src.numf * n));
-        for (int c = 0; c < (int)n; ++c) {
-            const int to = src.numv * c;
-            std::copy(src.Verts().begin(), src.Verts().end(), dst.Verts().begin() + (ptrdiff_t)to);
-            for (int f = 0; f < src.numf; ++f) {
-                MNMapFace& o = *dst.F(src.numf * c + f);
-                o = *src.F(f);
-                for (int i = 0; i < o.deg; ++i) o.tv[i] += to;
+        repeatedMaps.push_back(mp);
+    }
+    auto fill = [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            // The same sum as the triangle-mesh repetition writes.
+            const float dx = start + step * (float)c;
+            const int vo = (int)(nv * c), eo = (int)(ne * c), fo = (int)(nf * c), oo = tileMeshVerts * c;
+            for (long long i = 0; i < nv; ++i) {
+                MNVert& o = V[(size_t)(vo + i)];
+                o = tv[(size_t)i];
+                o.p.x += dx;
+                if (o.orig >= 0) o.orig += oo;
+            }
+            for (long long i = 0; i < ne; ++i) {
+                const MNEdge& e = te[(size_t)i];
+                MNEdge& o = E[(size_t)(eo + i)];
+                o = e;
+                o.v1 = e.v1 >= 0 ? e.v1 + vo : e.v1;
+                o.v2 = e.v2 >= 0 ? e.v2 + vo : e.v2;
+                o.f1 = e.f1 >= 0 ? e.f1 + fo : e.f1;
+                o.f2 = e.f2 >= 0 ? e.f2 + fo : e.f2;
+            }
+            for (long long i = 0; i < nf; ++i) {
+                MNFace& o = F[(size_t)(fo + i)];
+                o = tf[(size_t)i];
+                for (int k = 0; k < o.deg; ++k) {
+                    if (o.vtx[k] >= 0) o.vtx[k] += vo;
+                    if (o.edg[k] >= 0) o.edg[k] += eo;
+                }
+            }
+            for (int mp : repeatedMaps) {
+                const MNMap& src = *tile.M(mp);
+                MNMap& dst = *strip.M(mp);
+                const int to = src.numv * c;
+                std::copy(src.Verts().begin(), src.Verts().end(), dst.Verts().begin() + (ptrdiff_t)to);
+                for (int f = 0; f < src.numf; ++f) {
+                    MNMapFace& o = *dst.F(src.numf * c + f);
+                    o = *src.F(f);
+                    for (int k = 0; k < o.deg; ++k) o.tv[k] += to;
+                }
             }
         }
+    };
+    // Workers write disjoint copies; one per 65,536 strip vertices at least.
+    const long long w = std::min<long long>(std::min<long long>(std::max(workers, 1), n), nv * n / 65536);
+    if (w < 2) {
+        fill(0, (int)n);
+    } else {
+        std::vector<std::pair<int, int>> ranges((size_t)w);
+        for (int i = 0; i < (int)w; ++i) SplitRange((int)n, (int)w, i, ranges[(size_t)i].first, ranges[(size_t)i].second);
+        RunWorkerThreads(ranges, [&](std::pair<int, int>* r) { fill(r->first, r->second); });
     }
     strip.SyncCounts();
     return true;

@@ -62,16 +62,18 @@ void ClipMeshOverlap(Mesh* mesh, float gap);
 // multiple of spacing (other than the strip's start at x1) within t.
 void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t);
 // The same weld of a strip already made a polygon mesh with collinear
-// vertices removed.
-void WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t);
+// vertices removed. Answers whether it welded (the mesh is then filled in
+// afresh).
+bool WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t);
 
 // strip becomes `copies` copies of the polygon mesh tile (converted from a
 // triangle mesh of tileMeshVerts vertices), copy c moved along X by
 // start + step x c, every array copied with its indices moved on, exactly
 // as converting and cleaning the strip of separate triangle-mesh copies
-// would leave it. Answers false (strip untouched) when the counts do not
-// fit.
-bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float start, int copies, MNMesh& strip);
+// would leave it. Up to `workers` threads write the copies. Answers false
+// (strip untouched) when the counts do not fit.
+bool RepeatPolyTile(const MNMesh& tile, int tileMeshVerts, float step, float start, int copies, MNMesh& strip,
+                    int workers = 1);
 
 // Mesh <-> polygon mesh conversions of the engine: cleaned (filled in, bad
 // vertices eliminated, polygons merged, collinear vertices kept so that

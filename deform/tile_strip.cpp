@@ -156,16 +156,18 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
             CleanPolyMesh(poly);
             local = poly.numv == nv;
         }
-        if (local && IndicesInRange(TileCopy)) repeated = RepeatPolyTile(poly, TileCopy.numVerts, step, start, copies, Strip);
+        if (local && IndicesInRange(TileCopy))
+            repeated = RepeatPolyTile(poly, TileCopy.numVerts, step, start, copies, Strip, CoreCount);
         if (!repeated) {
             Strip.SetFromTri(Tile);
             CleanPolyMesh(Strip);
             if (weld) Strip.MakePolyMesh(0, TRUE);
         }
     }
+    bool filledIn = false;
     if (weld) {
         QN_StageTimer timer(Timings, &QN_DeformTimings::Weld);
-        WeldMergedTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
+        filledIn = WeldMergedTileSeams(&Strip, x.lo, x.hi, Settings.WeldTreshold);
     }
     if (weld || !repeated) {
         QN_StageTimer timer(Timings, &QN_DeformTimings::Convert);
@@ -175,7 +177,14 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
         // by corner in time growing with its square, and every later slice
         // and triangulation would grow with it. The merge stops at a bounded
         // degree instead: the same flat surface in polygons of bounded size.
-        CleanPolyMesh(Strip, weld ? kMaxSeamMergeDegree : 0);
+        if (filledIn) {
+            // The weld has just filled the strip in; filling it in again
+            // would build the same edges.
+            Strip.EliminateBadVerts();
+            Strip.MakePolyMesh(kMaxSeamMergeDegree, FALSE);
+        } else {
+            CleanPolyMesh(Strip, weld ? kMaxSeamMergeDegree : 0);
+        }
     }
 }
 

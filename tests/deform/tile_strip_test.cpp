@@ -348,7 +348,8 @@ TEST(TileStrip, FullQualityStripIsTheConvertedStripOfTileCopies) {
     const Case cases[] = {{"textured box", BoxTile(3, 2, 1, true), 0},
                           {"tube, sliced", TubeTile(2, 2, 2), 3},
                           {"hidden tube", hidden, 0},
-                          {"strip tile", StripTile(40, 1.5f, 1), 2}};
+                          {"strip tile", StripTile(40, 1.5f, 1), 2},
+                          {"long strip, copied on 4 workers", StripTile(400, 0.2f, 1), 0}};
     for (const Case& c : cases)
         for (int weld : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (weld ? " welded" : ""));
@@ -356,6 +357,7 @@ TEST(TileStrip, FullQualityStripIsTheConvertedStripOfTileCopies) {
             rig.engine.Settings.Interpolation = c.interpolation;
             rig.engine.Settings.Weld = weld;
             rig.engine.Settings.WeldTreshold = 1e-3f;
+            rig.engine.CoreCount = 4;
             rig.engine.BuildTile(40);
 
             // The strip of copies as a whole, cleaned as the engine cleans.
