@@ -75,18 +75,36 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
     };
     MNMap* map = MapActive(1) && m_[1].numf == numf ? &m_[1] : nullptr;
 
+    // One pass over the faces: those that cross the plane, and the side of
+    // every other face considered. Later steps read these lists instead of
+    // scanning every face again (unless a triangulation changed the faces).
+    const size_t nf0 = f_.size();
+    std::vector<int> crossing;
+    std::vector<signed char> side0(nf0, 0);
+    for (size_t fi = 0; fi < nf0; ++fi) {
+        const MNFace& f = f_[fi];
+        if (!considered(f)) continue;
+        if (crosses(f)) {
+            crossing.push_back((int)fi);
+            side0[fi] = -1;
+            continue;
+        }
+        signed char sd = 1;
+        for (int i = 0; i < f.deg; ++i) if (side[(size_t)f.vtx[i]] < 0) { sd = -1; break; }
+        side0[fi] = sd;
+    }
+
     // Faces that cross the plane more than once are triangulated first.
+    bool triangulated = false;
     {
         MNPolyTriangulator tri;
         std::vector<int> corners;
-        bool any = false;
-        const int nf0 = numf;
-        for (int fi = 0; fi < nf0; ++fi) {
-            if (!considered(f_[(size_t)fi]) || !crosses(f_[(size_t)fi]) || cutsOnce(f_[(size_t)fi], side)) continue;
+        for (int fi : crossing) {
+            if (cutsOnce(f_[(size_t)fi], side)) continue;
             MNSplitFaceIntoTriangles(*this, fi, tri, corners);
-            any = true;
+            triangulated = true;
         }
-        if (any) FillInMesh();
+        if (triangulated) FillInMesh();
     }
 
     // One new vertex per crossing edge of a cut face (edges with the same
@@ -95,10 +113,15 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
     std::unordered_map<uint64_t, Cross> crossings;
     auto pairKey = [](int a, int b) { return a < b ? ((uint64_t)(uint32_t)a << 32) | (uint32_t)b : ((uint64_t)(uint32_t)b << 32) | (uint32_t)a; };
     std::vector<int> cutFaces;
-    for (size_t fi = 0; fi < f_.size(); ++fi) {
+    if (triangulated) {
+        for (size_t fi = 0; fi < f_.size(); ++fi)
+            if (considered(f_[fi]) && crosses(f_[fi])) cutFaces.push_back((int)fi);
+    } else {
+        cutFaces = crossing;
+    }
+    for (int cf : cutFaces) {
+        const size_t fi = (size_t)cf;
         const MNFace& f = f_[fi];
-        if (!considered(f) || !crosses(f)) continue;
-        cutFaces.push_back((int)fi);
         for (int i = 0; i < f.deg; ++i) {
             int a = f.vtx[i], b = f.vtx[(i + 1) % f.deg];
             if (side[(size_t)a] * side[(size_t)b] >= 0) continue;
@@ -230,14 +253,22 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
     }
 
     // Which side every considered face lies on (a face in the plane counts
-    // as in front).
+    // as in front). Faces the cut left alone keep the side found above: the
+    // cut only inserted vertices on the plane into them.
     std::vector<signed char> faceSide(f_.size(), 0);
-    for (size_t fi = 0; fi < f_.size(); ++fi) {
+    auto sideOf = [&](size_t fi) {
         const MNFace& f = f_[fi];
-        if (!considered(f)) continue;
-        int s = 1;
-        for (int i = 0; i < f.deg; ++i) if (side[(size_t)f.vtx[i]] < 0) { s = -1; break; }
-        faceSide[fi] = (signed char)s;
+        if (!considered(f)) return (signed char)0;
+        signed char sd = 1;
+        for (int i = 0; i < f.deg; ++i) if (side[(size_t)f.vtx[i]] < 0) { sd = -1; break; }
+        return sd;
+    };
+    if (triangulated) {
+        for (size_t fi = 0; fi < f_.size(); ++fi) faceSide[fi] = sideOf(fi);
+    } else {
+        std::copy(side0.begin(), side0.end(), faceSide.begin());
+        for (int fi : cutFaces) faceSide[(size_t)fi] = sideOf((size_t)fi);
+        for (size_t fi = nf0; fi < f_.size(); ++fi) faceSide[fi] = sideOf(fi);
     }
 
     bool removed = false;
