@@ -2,11 +2,11 @@
 
 #include "build/core_count.h"
 #include "build/face_copy.h"
+#include "build/worker_start.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -109,7 +109,6 @@ void MergeInto(Mesh* target, Tab<Mesh*>& meshes, bool allowThreads, bool keepOwn
     Tab<Mesh*> list;
     long long V = 0, F = 0, T = 0, tvertTotal = 0, workers = 1;
     std::vector<qnParam_for_combine_thread> params;
-    std::vector<std::thread> threads;
     bool reused = false;
 
     // Everything that can fail (a count that does not fit, memory) happens
@@ -163,7 +162,6 @@ void MergeInto(Mesh* target, Tab<Mesh*>& meshes, bool allowThreads, bool keepOwn
         workers = allowThreads ? V / kVertsPerWorker : 1;
         if (workers >= 2) workers = std::min<long long>(workers, std::max(GetProcessorCoreCount(), 1));
         params.resize(workers < 2 ? 1 : (size_t)workers);
-        threads.reserve(params.size());
     } catch (...) {
         if (!reused) *target = std::move(own);
         return;
@@ -179,20 +177,16 @@ void MergeInto(Mesh* target, Tab<Mesh*>& meshes, bool allowThreads, bool keepOwn
         CombineThreadProc(&p);
     } else {
         const long long quota = (long long)((unsigned long long)V / (unsigned long long)workers + 1);
+        QN_WorkerThreads threads(params.size());
         int first = 0;
         for (long long i = 0; i < workers && first < list.Count(); ++i) {
             qnParam_for_combine_thread& p = params[(size_t)i];
             p.Setup(target, &list, first, quota);
             p.blankTVert = blank;
             first = p.end;
-            try {
-                threads.emplace_back(CombineThreadProc, &p);
-            } catch (...) {
-                // No thread to be had: copy this run here.
-                CombineThreadProc(&p);
-            }
+            threads.StartOrRunInline([rec = &p] { CombineThreadProc(rec); });
         }
-        for (std::thread& t : threads) t.join();
+        threads.JoinAll();
     }
 
     target->InvalidateGeomCache();

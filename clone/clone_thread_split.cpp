@@ -4,8 +4,7 @@
 // workers that each copy one contiguous range of placements.
 #include "clone/clone_thread_split.h"
 
-#include <thread>
-
+#include "build/worker_start.h"
 #include "clone/clone_mesh_to_spline.h"
 
 std::mutex qnCloneMutex;
@@ -75,22 +74,9 @@ void SplitCloneRecord(const qnParam_for_clone_thread& record, qnParam_for_clone_
 }
 
 void RunCloneRecordPair(qnParam_for_clone_thread pair[2], int (*proc)(void*)) {
-    std::thread threads[2];
-    bool started[2] = {false, false};
-    for (int i = 0; i < 2; ++i) {
-        try {
-            threads[i] = std::thread(proc, &pair[i]);
-            started[i] = true;
-        } catch (...) {
-            started[i] = false;
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (started[i])
-            threads[i].join();
-        else
-            proc(&pair[i]);
-    }
+    QN_WorkerThreads threads(2);
+    for (int i = 0; i < 2; ++i) threads.StartOrRunInline([proc, record = &pair[i]] { proc(record); });
+    threads.JoinAll();
 }
 
 int CloneThreadProc(void* param) {

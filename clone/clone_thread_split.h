@@ -37,8 +37,8 @@ void MakeTopCloneRecords(QN_CloneMeshToSpline* engine, int placements, int worke
 void SplitCloneRecord(const qnParam_for_clone_thread& record, qnParam_for_clone_thread out[2],
                       bool& childrenAreLeaves);
 
-// Runs the two records on two new threads and joins both; a thread that
-// cannot be started runs its record on the calling thread instead.
+// Runs the two records on two new threads (QN_WorkerThreads) and joins
+// both; a record that gets no thread runs on the calling thread instead.
 void RunCloneRecordPair(qnParam_for_clone_thread pair[2], int (*proc)(void*));
 
 // Thread procedures; each takes a qnParam_for_clone_thread* and answers 0.

@@ -75,7 +75,7 @@ public:
     ~QN_SegmentDeformer();
 
     // A copy of src that owns a private copy of its spline, for one worker
-    // thread (evaluating one Spline3D from several threads is not allowed).
+    // thread (a spline is evaluated by one thread at a time: spline3d.h).
     static QN_SegmentDeformer CloneForThread(const QN_SegmentDeformer& src);
 
     // Zeroes every point, plane, direction, angle, length, roll, flag and

@@ -4,6 +4,7 @@
 // table of a linked row. Built once per row build; records point into the
 // object's own work shape, so it is never copied.
 #pragma once
+#include <cassert>
 #include <cstddef>
 #include <vector>
 #include "deform/path_record.h"
@@ -37,8 +38,15 @@ public:
     void Build(TimeValue t, BezierShape* sourceShape, const QN_RowSettings& settings);
 
     int GetRecordCount() const { return (int)RecordCount; }
-    QN_PathRecord* GetRecord(int i) { return &Records[(size_t)i]; }
-    const QN_PathRecord* GetRecord(int i) const { return &Records[(size_t)i]; }
+    // Record i, 0 <= i < GetRecordCount() (checked in debug builds).
+    QN_PathRecord* GetRecord(int i) {
+        assert(i >= 0 && (size_t)i < Records.size() && "path record index outside the layout");
+        return &Records[(size_t)i];
+    }
+    const QN_PathRecord* GetRecord(int i) const {
+        assert(i >= 0 && (size_t)i < Records.size() && "path record index outside the layout");
+        return &Records[(size_t)i];
+    }
     // The longest piece over all records for a profile of the given width.
     float GetMaxLength(float width);
     // AlignAnchor from Settings.PivotAlign (3 x 3 grid, row by row from the

@@ -7,13 +7,6 @@
 #include "deform/segment_deformer.h"
 #include "deform/worker_threads.h"
 
-void SplitRange(int count, int workers, int index, int& first, int& end) {
-    if (workers < 1) workers = 1;
-    const int base = count / workers, extra = count % workers;
-    first = index * base + std::min(index, extra);
-    end = std::min(first + base + (index < extra ? 1 : 0), count);
-}
-
 namespace {
 
 template <class Vert>

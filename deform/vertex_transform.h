@@ -61,9 +61,5 @@ struct QN_PieceBands {
 // texture ranges in one pass over memory. The bands are sized to the
 // piece's vertices. Answers false when a worker failed.
 bool CopyAndBendPieceThreaded(const QN_SegmentDeformer& run, const Mesh& strip, Mesh& piece, float shift,
-                              const Point3& offset, const QN_PieceBands& bands, BitArray& startBand,
-                              BitArray& endBand, int maxWorkers);
-
-// The split of count items over W workers: W contiguous ranges, each
-// count / W long and the first count % W one longer.
-void SplitRange(int count, int workers, int index, int& first, int& end);
+                              const Point3& offset, const QN_PieceBands& bands, BitArray& startBand, BitArray& endBand,
+                              int maxWorkers);

@@ -1,27 +1,20 @@
 // Plain worker threads of the deform engine: one thread per work record,
-// all joined before the call returns. A thread that cannot be started runs
-// its record on the calling thread. The procedures must not throw.
+// all joined before the call returns, started through QN_WorkerThreads (a
+// record that gets no thread runs on the calling thread). The procedures
+// must not throw.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "build/worker_start.h"
 
 template <class Record, class Proc>
 void RunWorkerThreads(std::vector<Record>& records, Proc proc) {
-    std::vector<std::thread> threads;
-    threads.reserve(records.size());
-    std::vector<Record*> inline_;
-    for (Record& r : records) {
-        try {
-            threads.emplace_back([&proc, rec = &r] { proc(rec); });
-        } catch (const std::system_error&) {
-            inline_.push_back(&r);
-        }
-    }
-    for (Record* r : inline_) proc(r);
-    for (std::thread& t : threads) t.join();
+    QN_WorkerThreads threads(records.size());
+    for (Record& r : records) threads.StartOrRunInline([&proc, rec = &r] { proc(rec); });
+    threads.JoinAll();
 }
 
 // Moves n elements of arr from `from` down to `to` (to <= from, the ranges
@@ -31,6 +24,7 @@ void RunWorkerThreads(std::vector<Record>& records, Proc proc) {
 // pass of their own, and written last.
 template <class T, class Fn>
 void ShiftDownThreaded(T* arr, size_t from, size_t to, size_t n, Fn fn, int workers) {
+    assert(to <= from && "the move goes down only");
     const size_t d = from - to;
     constexpr size_t kMinChunk = 65536;
     size_t w = std::max<size_t>(1, std::min<size_t>((size_t)std::max(workers, 1), n / std::max(d, kMinChunk)));

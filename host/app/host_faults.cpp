@@ -3,6 +3,10 @@
 
 #include "../src/fault_hooks.h"
 
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace qnhost {
 
 void ForceProcessorCoreCount(int cores) { qnhost_hooks::SetForcedCoreCount(cores); }
@@ -43,8 +47,26 @@ void ResetFaults() {
     qnhost_hooks::SetForcedCoreCount(0);
     qnhost_hooks::SetProcessorQueryMode(qnhost_hooks::ProcessorQueryMode::Normal, ERROR_INVALID_FUNCTION);
     qnhost_hooks::DisarmMeshOpFaults();
+    qnhost_hooks::SetThreadStartFailures(0);
+}
+
+void FailThreadStarts(int count) {
+    // Settled first, so that the settling thread never takes an armed failure.
+    SettleRuntimeThreads();
+    qnhost_hooks::SetThreadStartFailures(count);
 }
 
 uint64_t ThreadsStarted() { return qnhost_hooks::ThreadsStarted(); }
+
+void SettleRuntimeThreads() {
+    static std::once_flag settled;
+    std::call_once(settled, [] {
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error&) {
+            // No thread to be had: nothing to settle either.
+        }
+    });
+}
 
 }  // namespace qnhost

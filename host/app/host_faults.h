@@ -44,16 +44,30 @@ void ThrowOnMeshOp(MeshOp op, int count = 1, int skip = 0, FaultKind kind = Faul
 int64_t MeshOpCalls(MeshOp op);
 void CountMeshOps(bool on);
 
-// Clears every switch above: machine topology, query present, no throws.
+// Clears every switch: machine topology, query present, no throws, thread
+// starts succeed.
 void ResetFaults();
 
 // Threads this process started so far (every successful pthread_create,
 // std::thread included).
 uint64_t ThreadsStarted();
 
-// Runs f and answers how many threads were started during it.
+// The next `count` thread starts fail as when the system has no thread to
+// give (std::thread throws std::system_error); a negative count fails every
+// start until ResetFaults.
+void FailThreadStarts(int count);
+
+// Starts and joins one thread, uncounted by CountThreadsStartedBy: a
+// runtime that starts a helper thread of its own with the process's first
+// thread (ThreadSanitizer does) has done so once this returns.
+void SettleRuntimeThreads();
+
+// Runs f and answers how many threads were started during it: the threads
+// of the code under test, as long as no other thread of the process starts
+// threads meanwhile (a test's own pool is started outside f).
 template <class F>
 uint64_t CountThreadsStartedBy(F&& f) {
+    SettleRuntimeThreads();
     uint64_t before = ThreadsStarted();
     std::forward<F>(f)();
     return ThreadsStarted() - before;

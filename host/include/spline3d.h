@@ -5,11 +5,22 @@
 // i + 1; the closing segment of a closed spline runs from the last knot back
 // to knot 0. Segments() is n - 1 on an open spline and n on a closed one.
 //
-// Arc lengths are tabulated whenever the spline changes, so every const query
-// is a pure read: SegmentLength and SplineLength are O(1), a normalised lookup
-// is a binary search plus a local solve, and several threads may evaluate one
-// spline at once.
+// Arc lengths are tabulated whenever the spline changes: SegmentLength and
+// SplineLength are O(1), a normalised lookup is a binary search plus a local
+// solve.
+//
+// Threads: one Spline3D is evaluated (InterpBezier3D, TangentBezier3D,
+// InterpCurve3D, TangentCurve3D) by one thread at a time. A host's splines
+// may fill caches while they evaluate, so a worker that evaluates a spline
+// another thread also uses works on its own copy (the deform engine's
+// QN_SegmentDeformer::CloneForThread). These tabulated splines would survive
+// concurrent reads, so nothing would show a break of the rule; instead a
+// debug build checks it (SplineEvalCheck): an evaluation that overlaps one on
+// another thread stops the process with a message. Copies, lengths and knot
+// reads carry no such rule; no spline may change while another thread reads it.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <vector>
 #include "maxheap.h"
 #include "point3.h"
@@ -71,6 +82,30 @@ public:
                outVec_ == o.outVec_ && matID_ == o.matID_ && flags_ == o.flags_;
     }
     bool operator!=(const SplineKnot& o) const { return !(*this == o); }
+};
+
+// The debug-build check of one evaluating thread per spline. Scope marks an
+// evaluation; nested scopes on the same thread are one evaluation. In a
+// build with NDEBUG it does nothing. A copy starts unowned.
+class SplineEvalCheck {
+public:
+    SplineEvalCheck() = default;
+    SplineEvalCheck(const SplineEvalCheck&) noexcept {}
+    SplineEvalCheck& operator=(const SplineEvalCheck&) noexcept { return *this; }
+
+    class Scope {
+    public:
+        explicit Scope(const SplineEvalCheck& check);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        const SplineEvalCheck* owned_ = nullptr;
+    };
+
+private:
+    mutable std::atomic<std::uintptr_t> owner_{0};
 };
 
 class Spline3D : public MaxHeapOperators {
@@ -182,6 +217,7 @@ private:
         bool straight;  // the chord at normalised parameters (line, or handles on the knots)
     };
     std::vector<SegmentGeom> geom_;
+    SplineEvalCheck evalCheck_;
 
     void ControlPoints(int seg, Point3& p0, Point3& p1, Point3& p2, Point3& p3) const;
     bool IsLineSegment(int seg) const;

@@ -1,6 +1,6 @@
 // Switches the application face sets to inject faults into the SDK face:
 // the processor-information query (forced core count, missing, failing),
-// mesh operations that throw, and the count of threads started. The SDK
+// mesh operations that throw, and the count and failure of thread starts. The SDK
 // face reads them here so that it never depends on the application.
 #pragma once
 #include <atomic>
@@ -44,5 +44,8 @@ inline void MeshOpCheck(MeshOp op) {
 
 // Threads started in this process (successful thread creations) since load.
 QN_HOST_EXPORT uint64_t ThreadsStarted();
+// The next `count` thread creations fail as if the system had no thread to
+// give (EAGAIN); a negative count fails every one until it is set again.
+QN_HOST_EXPORT void SetThreadStartFailures(int count);
 
 }  // namespace qnhost_hooks

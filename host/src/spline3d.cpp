@@ -2,6 +2,8 @@
 #include "spline3d.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -446,7 +448,38 @@ float Spline3D::SimpleParam(int seg, float u) const {
     return (float)SolveForward(MakeCubic(a, b, c, d), fwd, (double)u * len, (double)len);
 }
 
+#ifndef NDEBUG
+namespace {
+// A tag for the calling thread: the address of a thread-local, never 0.
+std::uintptr_t ThisThreadTag() {
+    static thread_local char tag;
+    return reinterpret_cast<std::uintptr_t>(&tag);
+}
+}  // namespace
+#endif
+
+SplineEvalCheck::Scope::Scope(const SplineEvalCheck& check) {
+#ifndef NDEBUG
+    const std::uintptr_t self = ThisThreadTag();
+    std::uintptr_t expected = 0;
+    if (check.owner_.compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
+        owned_ = &check;
+    } else if (expected != self) {
+        std::fprintf(stderr,
+                     "Spline3D evaluated from two threads at once: give each worker its own copy of the spline\n");
+        std::abort();
+    }
+#else
+    (void)check;
+#endif
+}
+
+SplineEvalCheck::Scope::~Scope() {
+    if (owned_) owned_->owner_.store(0, std::memory_order_release);
+}
+
 Point3 Spline3D::InterpBezier3D(int segment, float t, int ptype) const {
+    const SplineEvalCheck::Scope evaluating(evalCheck_);
     int segs = Segments();
     if (segs <= 0) return KnotCount() > 0 ? knots_[0].Knot() : Point3();
     if (segment < 0) return knots_[0].Knot();
@@ -463,6 +496,7 @@ Point3 Spline3D::InterpBezier3D(int segment, float t, int ptype) const {
 }
 
 Point3 Spline3D::TangentBezier3D(int segment, float t, int ptype) const {
+    const SplineEvalCheck::Scope evaluating(evalCheck_);
     int segs = Segments();
     if (segs <= 0) return Point3();
     if (segment < 0) {
@@ -503,6 +537,7 @@ float CurveParam(float u, bool closed) {
 }  // namespace
 
 Point3 Spline3D::InterpCurve3D(float u, int ptype) const {
+    const SplineEvalCheck::Scope evaluating(evalCheck_);
     int segs = Segments();
     if (segs <= 0) return KnotCount() > 0 ? knots_[0].Knot() : Point3();
     u = CurveParam(u, closed_);
@@ -520,6 +555,7 @@ Point3 Spline3D::InterpCurve3D(float u, int ptype) const {
 }
 
 Point3 Spline3D::TangentCurve3D(float u, int ptype) const {
+    const SplineEvalCheck::Scope evaluating(evalCheck_);
     int segs = Segments();
     if (segs <= 0) return Point3();
     u = CurveParam(u, closed_);

@@ -206,6 +206,17 @@ TEST(CombineMeshes, StartsOneWorkerPerQuotaRunUpToTheCoreCount) {
         EXPECT_EQ(started, c.threads);
         EXPECT_TRUE(SameMesh(target, inline_));
     }
+    // Runs whose thread cannot be started are copied on the calling thread.
+    for (int failures : {1, -1}) {
+        SCOPED_TRACE(failures);
+        qnhost::ForceProcessorCoreCount(4);
+        qnhost::FailThreadStarts(failures);
+        Mesh target;
+        uint64_t started = qnhost::CountThreadsStartedBy([&] { CombineMeshes(&target, ListOf(meshes), true); });
+        EXPECT_EQ(started, failures < 0 ? 0u : 3u - failures);
+        EXPECT_TRUE(SameMesh(target, inline_));
+        qnhost::FailThreadStarts(0);
+    }
     int at = 0;
     for (const Mesh& m : meshes) {
         ExpectHolds(inline_, at, m);

@@ -144,6 +144,29 @@ TEST(CloneExecutor, ThreadedOutputEqualsSingleThreaded) {
     }
 }
 
+// Splitters and leaves that get no thread run their share on the thread
+// that was to start them: the same pieces, every placement copied once.
+TEST(CloneExecutor, RecordsWithoutAThreadRunOnTheirStarter) {
+    qnhost::ScopedFaults faults;
+    auto build = [](Rig& rig, int failures) {
+        PlaceEvenly(rig, 37);
+        qnhost::ForceProcessorCoreCount(failures == 0 ? 1 : 7);
+        qnhost::FailThreadStarts(failures);
+        rig->CloneAll();
+        qnhost::FailThreadStarts(0);
+    };
+    Rig reference(CurvedPath(), LineMesh(30));
+    build(reference, 0);
+    ASSERT_EQ(reference.pieces.Count(), 37);
+    for (int failures : {1, 2, 5, -1}) {
+        Rig rig(CurvedPath(), LineMesh(30));
+        build(rig, failures);
+        ASSERT_EQ(rig.pieces.Count(), reference.pieces.Count()) << failures;
+        for (int i = 0; i < rig.pieces.Count(); ++i)
+            EXPECT_TRUE(SameMesh(rig.pieces[i], reference.pieces[i])) << "piece " << i << ", " << failures;
+    }
+}
+
 // ---------------------------------------------------------------- placement
 
 // Every copy's pivot lies on the path at its placement's arc length (plus

@@ -233,4 +233,13 @@ TEST(PathLayout, EmptyShapeAndNullShape) {
     EXPECT_EQ(path.GetMaxLength(10), 0.0f);
 }
 
+#ifndef NDEBUG
+TEST(PathLayoutDeathTest, RecordIndexOutsideTheLayoutStopsADebugBuild) {
+    QN_SplinePath path;
+    path.Build(0, nullptr, Settings());
+    EXPECT_DEATH(path.GetRecord(0), "path record index outside the layout");
+    EXPECT_DEATH(path.GetRecord(-1), "path record index outside the layout");
+}
+#endif
+
 }  // namespace

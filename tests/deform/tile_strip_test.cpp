@@ -180,6 +180,14 @@ TEST(TileStrip, ThreadedRepetitionIsTheSameOnOneAndEightCores) {
     auto [eight, t8] = build(8);
     EXPECT_EQ(t1, 0u);
     EXPECT_EQ(t8, 2u);  // 560,000 vertices: one worker per 250,000
+    // Workers that get no thread repeat their share on the calling thread.
+    qnhost::FailThreadStarts(-1);
+    auto [refused, t0] = build(8);
+    qnhost::FailThreadStarts(0);
+    EXPECT_EQ(t0, 0u);
+    ASSERT_EQ(refused.numVerts, one.numVerts);
+    EXPECT_TRUE(std::equal(one.verts, one.verts + one.numVerts, refused.verts));
+    EXPECT_TRUE(std::equal(one.faces, one.faces + one.numFaces, refused.faces));
     ASSERT_EQ(one.numVerts, 560000);
     ASSERT_EQ(eight.numVerts, one.numVerts);
     EXPECT_TRUE(std::equal(one.verts, one.verts + one.numVerts, eight.verts));

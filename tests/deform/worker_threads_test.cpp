@@ -33,4 +33,13 @@ TEST(ShiftDownThreaded, MatchesASerialMoveForOverlappingRanges) {
     }
 }
 
+#ifndef NDEBUG
+TEST(ShiftDownThreadedDeathTest, AnUpwardMoveStopsADebugBuild) {
+    std::vector<int> a(100, 0);
+    EXPECT_DEATH(ShiftDownThreaded(
+                     a.data(), 10, 20, 50, [](int x) { return x; }, 4),
+                 "the move goes down only");
+}
+#endif
+
 }  // namespace

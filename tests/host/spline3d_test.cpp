@@ -1,10 +1,11 @@
 // Spline3D: evaluation, arc length, tangents and the degenerate cases,
 // checked against an independent dense sampling of each cubic.
+#include "spline3d.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
-#include "spline3d.h"
 #include "support/spline_fixtures.h"
 
 namespace {
@@ -267,20 +268,67 @@ TEST(Spline3D, Winding) {
     EXPECT_FALSE(fixtures::LPolyline().IsClockWise());
 }
 
-TEST(Spline3D, ConstQueriesFromManyThreads) {
+// Workers evaluate their own copies of one spline: the same points as the
+// original, from several threads at once.
+TEST(Spline3D, CopiesEvaluateOnTheirOwnThreads) {
     const Spline3D s = fixtures::Circle(10);
     std::vector<Point3> expect(64);
     for (int i = 0; i < 64; ++i) expect[i] = s.InterpCurve3D(i / 64.0f, SPLINE_INTERP_NORMALIZED);
+    std::vector<Spline3D> copies(4, s);
     std::vector<std::thread> threads;
     std::vector<int> bad(4, 0);
     for (int k = 0; k < 4; ++k)
         threads.emplace_back([&, k] {
             for (int rep = 0; rep < 200; ++rep)
                 for (int i = 0; i < 64; ++i)
-                    if (s.InterpCurve3D(i / 64.0f, SPLINE_INTERP_NORMALIZED) != expect[i]) ++bad[k];
+                    if (copies[k].InterpCurve3D(i / 64.0f, SPLINE_INTERP_NORMALIZED) != expect[i]) ++bad[k];
         });
     for (auto& t : threads) t.join();
     for (int b : bad) EXPECT_EQ(b, 0);
+}
+
+// One thread at a time evaluates a spline: nested evaluations on one thread
+// and evaluations one after another on different threads are fine.
+TEST(SplineEvalCheck, OneThreadAtATimeIsAllowed) {
+    SplineEvalCheck check;
+    {
+        SplineEvalCheck::Scope outer(check);
+        SplineEvalCheck::Scope inner(check);
+    }
+    for (int i = 0; i < 3; ++i) std::thread([&] { SplineEvalCheck::Scope s(check); }).join();
+    // A copy starts unowned, whoever holds the original.
+    SplineEvalCheck::Scope held(check);
+    SplineEvalCheck copy(check);
+    std::thread([&] { SplineEvalCheck::Scope s(copy); }).join();
+}
+
+#ifndef NDEBUG
+// Holds an evaluation on a second thread while this thread starts one.
+void EvaluateWhileAnotherThreadDoes() {
+    SplineEvalCheck check;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        SplineEvalCheck::Scope s(check);
+        holding = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!holding) std::this_thread::yield();
+    {
+        SplineEvalCheck::Scope s(check);  // stops the process here
+    }
+    release = true;
+    other.join();
+}
+#endif
+
+TEST(SplineEvalCheckDeathTest, OverlappingEvaluationsStopADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is part of debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(EvaluateWhileAnotherThreadDoes(), "Spline3D evaluated from two threads at once");
+#endif
 }
 
 }  // namespace
