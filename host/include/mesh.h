@@ -5,11 +5,12 @@
 // source empty. The four arrays belong to the host's mesh storage: size
 // them with the setNum calls (or copy/move meshes), never new or delete them.
 #pragma once
+#include <atomic>
+#include <vector>
 #include "bitarray.h"
 #include "box3.h"
 #include "maxtypes.h"
 #include "windows.h"
-#include <vector>
 
 typedef Point3 UVVert;
 typedef DWORD ChannelMask;
@@ -147,8 +148,11 @@ public:
     void setMapSupport(int mp, BOOL support = TRUE);
 
     // Bounding box of the vertices, optionally transformed; cached while the
-    // geometry is unchanged (the cache is invalidated explicitly).
+    // geometry is unchanged (the cache is invalidated explicitly). Several
+    // threads may ask one unchanged mesh for its box at once.
     Box3 getBoundingBox(Matrix3* tm = nullptr);
+    // Recomputes the cached box (after the vertices changed in place): a
+    // change of the mesh, so no other thread may read it meanwhile.
     void buildBoundingBox();
     void InvalidateGeomCache();
     void InvalidateTopologyCache();
@@ -182,11 +186,48 @@ public:
     void Transform(const Matrix3& tm);
 
     // Accesses to the box cache used by getBoundingBox.
-    bool BoundingBoxValid() const { return bdgBoxValid; }
+    bool BoundingBoxValid() const { return bdgBox.Valid(); }
 
 private:
-    Box3 bdgBox;
-    bool bdgBoxValid = false;
+    // The box cache. A reader that finds it empty computes the box itself
+    // and stores it unless another reader is storing one; a stored box is
+    // read only after its state says it is complete. A copy starts empty.
+    class BoxCache {
+    public:
+        BoxCache() = default;
+        BoxCache(const BoxCache&) noexcept {}
+        BoxCache& operator=(const BoxCache&) noexcept {
+            Invalidate();
+            return *this;
+        }
+        bool Valid() const { return state_.load(std::memory_order_acquire) == kReady; }
+        bool Read(Box3& out) const {
+            if (!Valid()) return false;
+            out = box_;
+            return true;
+        }
+        void Store(const Box3& box) {
+            int expected = kEmpty;
+            if (!state_.compare_exchange_strong(expected, kStoring, std::memory_order_acq_rel)) return;
+            box_ = box;
+            state_.store(kReady, std::memory_order_release);
+        }
+        void Invalidate() { state_.store(kEmpty, std::memory_order_release); }
+        // Only between changes of the meshes (no concurrent readers).
+        void swap(BoxCache& o) noexcept {
+            std::swap(box_, o.box_);
+            const int mine = state_.load(std::memory_order_relaxed);
+            state_.store(o.state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            o.state_.store(mine, std::memory_order_relaxed);
+        }
+
+    private:
+        enum : int { kEmpty, kStoring, kReady };
+        std::atomic<int> state_{kEmpty};
+        Box3 box_;
+    };
+    Box3 ComputeBoundingBox() const;
+    BoxCache bdgBox;
 };
 
 // Mesh edits: attach another mesh with a transform, detach faces, slice.

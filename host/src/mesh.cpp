@@ -58,8 +58,7 @@ void Mesh::swap(Mesh& o) noexcept {
     std::swap(faceSel, o.faceSel);
     std::swap(edgeSel, o.edgeSel);
     std::swap(selLevel, o.selLevel);
-    std::swap(bdgBox, o.bdgBox);
-    std::swap(bdgBoxValid, o.bdgBoxValid);
+    bdgBox.swap(o.bdgBox);
 }
 
 void Mesh::Init() { FreeAll(); }
@@ -70,7 +69,7 @@ void Mesh::FreeAll() {
     FreeArray(tVerts); numTVerts = 0;
     FreeArray(tvFace); numTVFaces = 0;
     vertSel.SetSize(0); faceSel.SetSize(0); edgeSel.SetSize(0);
-    bdgBoxValid = false;
+    bdgBox.Invalidate();
 }
 
 BOOL Mesh::setNumVerts(int ct, BOOL keep, BOOL synchSel) {
@@ -78,7 +77,7 @@ BOOL Mesh::setNumVerts(int ct, BOOL keep, BOOL synchSel) {
     ResizeArray(verts, numVerts, ct, keep);
     numVerts = ct;
     if (synchSel) vertSel.SetSize(ct, keep);
-    bdgBoxValid = false;
+    bdgBox.Invalidate();
     return TRUE;
 }
 
@@ -112,10 +111,16 @@ void Mesh::setMapSupport(int mp, BOOL support) {
     if (!support) { setNumTVFaces(0); setNumTVerts(0); }
 }
 
+Box3 Mesh::ComputeBoundingBox() const {
+    Box3 b;
+    b.Init();
+    for (int i = 0; i < numVerts; ++i) b += verts[i];
+    return b;
+}
+
 void Mesh::buildBoundingBox() {
-    bdgBox.Init();
-    for (int i = 0; i < numVerts; ++i) bdgBox += verts[i];
-    bdgBoxValid = true;
+    bdgBox.Invalidate();
+    bdgBox.Store(ComputeBoundingBox());
 }
 
 Box3 Mesh::getBoundingBox(Matrix3* tm) {
@@ -125,12 +130,15 @@ Box3 Mesh::getBoundingBox(Matrix3* tm) {
         for (int i = 0; i < numVerts; ++i) b += tm->PointTransform(verts[i]);
         return b;
     }
-    if (!bdgBoxValid) buildBoundingBox();
-    return bdgBox;
+    Box3 b;
+    if (bdgBox.Read(b)) return b;
+    b = ComputeBoundingBox();
+    bdgBox.Store(b);
+    return b;
 }
 
-void Mesh::InvalidateGeomCache() { bdgBoxValid = false; }
-void Mesh::InvalidateTopologyCache() { bdgBoxValid = false; }
+void Mesh::InvalidateGeomCache() { bdgBox.Invalidate(); }
+void Mesh::InvalidateTopologyCache() { bdgBox.Invalidate(); }
 
 namespace {
 // The copy behind CopyBasics and the copy constructor (which an injected
@@ -158,7 +166,7 @@ void Mesh::DeepCopy(Mesh* amesh, ChannelMask channels) {
     if (channels & (GEOM_CHANNEL)) {
         replaceWithCopy(verts, numVerts, amesh->verts, amesh->numVerts);
         vertSel.SetSize(numVerts, TRUE);
-        bdgBoxValid = false;
+        bdgBox.Invalidate();
     }
     if (channels & TOPO_CHANNEL) {
         replaceWithCopy(faces, numFaces, amesh->faces, amesh->numFaces);
@@ -191,5 +199,5 @@ void Mesh::FlipNormal(int i) {
 
 void Mesh::Transform(const Matrix3& tm) {
     for (int i = 0; i < numVerts; ++i) verts[i] = tm.PointTransform(verts[i]);
-    bdgBoxValid = false;
+    bdgBox.Invalidate();
 }
