@@ -9,6 +9,8 @@
 class MeshPBAccessor : public PBAccessor {
 public:
     void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) override;
+    // Whether the selected row's entry of the proxy's table has a key at t.
+    BOOL KeyFrameAtTime(ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) override;
 };
 
 class NodeListPBAccessor : public PBAccessor {

@@ -198,6 +198,51 @@ public:
     void HookNodeNotifications();
     void UnhookNotifications(bool keepRows);
 
+    // ------------------------------------------------ row links and edits
+    // Links are read from the block at time 0. A row is placement-linked when
+    // its "Distribution" is 2, 3 or 4 with "DistributionType" 4, and
+    // geometry-linked when its "Distribution" is 2 with "DistributionType" 4.
+    bool IsLinkedRow(int row);
+    bool IsGeometryLinkedRow(int row);
+    // Every other row whose "DistributionGeometry" is oldNode gets newNode.
+    void ReplaceLinkTarget(int row, INode* oldNode, INode* newNode);
+    // Marks the row dirty and, downstream, the rows placed by it; the walk
+    // ends after as many steps as "NodeList" has nodes.
+    void MarkLinkedRowsDirty(int row, int depth);
+    // Marks the row dirty and, upstream, the rows it is placed by.
+    void MarkLinkTargetsDirty(int row, int depth);
+    // Removes the row and its entry of every per-row table (one undo step).
+    void DeleteRow(int row);
+    // Unlocks the row's size and sets its target size to its measured size.
+    void ResetRowSize(int row, TimeValue t);
+    // The object's nested undo brackets around theHold.
+    void HoldBegin(bool super);
+    void HoldAccept(const MCHAR* label);
+    void HoldCancel();
+    // Compares the scene at t with the scene at *recorded, marks the rows
+    // that differ dirty and records t.
+    void CheckTimeChanges(TimeValue t, TimeValue* recorded, bool fullQuality, bool markAll);
+    // Deselects and reselects the display node when it is selected, so the
+    // host refreshes its panels (not recorded for undo).
+    void ReselectDisplayNode();
+    // Removes the first "NodeList" entry holding node, as one undo record.
+    void RemoveNodeFromList(INode* node);
+
+    // ------------------------------------------------ source collection and build
+    // (Stand-ins until the build pipeline is in place: pipeline_standins.cpp.)
+    // Collects row `row`'s source node and meshes at t.
+    void CollectSourceRow(int row, TimeValue t, bool skipEvaluation, bool fullQuality);
+    // Rebuilds the combined material and the rows' material-ID maps.
+    void BuildMultiMaterial();
+    // Builds row `row` (-1 all) at t; true when the validity contains t.
+    bool BuildMesh(TimeValue t, int row, bool fullQuality);
+    // The row that placement-linked row `row` is placed by, or -1.
+    int FindLinkedRow(int row);
+    // Measures row `row`'s source again into MeasuredSize and table 35.
+    void UpdateObjectSize(int row, TimeValue t, bool unused = false);
+    // The row's fitted source length along the path axis, or -1.
+    float MeasureRowGeometry(int row, bool zeroRotation);
+
     // ------------------------------------------------ fields
     BYTE SuperHoldOpen = 0;
     INode* LastNode = nullptr;
@@ -296,6 +341,14 @@ private:
 
 // Whether row `row` has "Distribution" 3 and "DistributionType" 0 at t.
 bool IsRowDistribution3Type0(IParamBlock2* pb, int row, TimeValue t);
+
+// Remaps the material IDs of row `row`'s meshes to the combined material.
+void RemapRowMaterialIDs(Tab<QN_ObjROW>& rows, bool combined, int row);
+// The node's mesh at t for a row's settings; needDelete 1 when the caller owns it.
+Mesh* GetNodeMesh(INode* node, TimeValue t, int& needDelete, QN_RowSettings settings, bool fullQuality,
+                  Point3* pivotOut, Mesh* given);
+// Chooses row `row`'s ActiveMesh among its candidates for the settings.
+void SelectRowActiveMesh(Tab<QN_ObjROW>& rows, int row, QN_RowSettings settings, bool fullQuality);
 
 // The callback of every watcher of the object (user data: the object).
 RefResult WatchedRefNotifyProc(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

@@ -1,18 +1,128 @@
-// Upgrade of data stored by older versions of the object. A new object
-// (stored data version still -2) is stamped with the current data and model
-// versions. The migrations of versions -1 to 17 are not in place yet: such
-// data is left exactly as loaded, with its version, so that the migration
-// can still run once it exists.
+// Upgrade of data stored by older versions of the object (stored data
+// version 38 below 18), at time 0, in version order. A new object (38 still
+// -2) is only stamped with the current data and model versions. Once 38
+// holds 18 nothing runs again.
+//
+// The steps write proxies as plain values and the row tables explicitly, so
+// the proxy accessor is kept out while they run (ProxyWriteGuard).
+// "ProcessSplinesSeparately" is transient: it is never written here, since a
+// value set by the upgrade would be gone after a save and reload, which runs
+// no upgrade again, and the scene's layout would change.
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 
+namespace {
+
+// A fitted length this close below the distance counts as equal to it.
+constexpr float kDistanceSnap = 0.02f;
+
+}  // namespace
+
 void QuarnelMoldingObject::UpgradeOldVersion() {
-    if (!ParamBlock) return;
-    const int v = ParamBlock->GetInt(pb_DataVersion, 0, 0);
+    IParamBlock2* pb = ParamBlock;
+    if (!pb) return;
+    int v = pb->GetInt(pb_DataVersion, 0, 0);
     if (v >= QN_PARAMS_BLOCK_VERSION) return;
+    int m = pb->GetInt(pb_ModelVersion, 0, 0);
+
+    const BYTE guard = ProxyWriteGuard;
+    ProxyWriteGuard = 1;
+
+    // 1. A new object: the current versions, in one step.
     if (v < -1) {
-        ParamBlock->SetValue(pb_ModelVersion, 0, QN_PARAMS_BLOCK_VERSION, 0);
-        ParamBlock->SetValue(pb_DataVersion, 0, QN_PARAMS_BLOCK_VERSION, 0);
-        ResizeItemTabs(0);
+        pb->SetValue(pb_ModelVersion, 0, QN_PARAMS_BLOCK_VERSION, 0);
+        pb->SetValue(pb_DataVersion, 0, QN_PARAMS_BLOCK_VERSION, 0);
+        v = m = QN_PARAMS_BLOCK_VERSION;
     }
+
+    // 2.
+    ResizeItemTabs(0);
+    const int nodes = pb->Count(pb_NodeList);
+
+    // 3. An unstamped model version: the data version, at most 15.
+    if (m == -1) pb->SetValue(pb_ModelVersion, 0, v > 15 ? 15 : v, 0);
+
+    // 4. "DistributionType" splits from "Distribution".
+    if (v < 15) {
+        const int rows = pb->Count(pb_Distribution);
+        pb->SetCount(pb_DistributionType, rows);
+        for (int r = 0; r < rows; ++r) {
+            const int d = pb->GetInt(pb_Distribution, 0, r);
+            if (d >= 101) {
+                pb->SetValue(pb_Distribution, 0, 2, r);
+                pb->SetValue(pb_DistributionType, 0, 3, r);
+            } else if (d == 1) {
+                pb->SetValue(pb_DistributionType, 0, 0, r);
+            } else if (d == 2 || d == 3) {
+                pb->SetValue(pb_DistributionType, 0, -1, r);
+            }
+        }
+        pb->SetValue(pb_DataVersion, 0, 15, 0);
+        ReselectDisplayNode();
+    }
+
+    // 5. Local rotation, object size and the distance measured from the end
+    // of the fitted source.
+    if (v < 16) {
+        pb->SetCount(QN_ROW_TAB(pb_UseLocalRotation), nodes);
+        pb->SetValue(pb_UseLocalRotation, 0, 1, 0);
+        pb->SetCount(QN_ROW_TAB(pb_UseObjectSize), nodes);
+        pb->SetValue(pb_UseObjectSize, 0, 0, 0);
+        pb->SetValue(pb_DistanceFromeCenter, 0, 1, 0);
+        const int rows = pb->Count(pb_Distribution);
+        for (int r = 0; r < rows; ++r) {
+            pb->SetValue(QN_ROW_TAB(pb_UseLocalRotation), 0, 1, r);
+            pb->SetValue(QN_ROW_TAB(pb_UseObjectSize), 0, 0, r);
+        }
+        SelectedRow = pb->GetInt(pb_SelectedNodeIndex, 0, 0);
+        for (int r = 0; r < rows; ++r) {
+            float d = pb->GetFloat(QN_ROW_TAB(pb_Distance), 0, r);
+            if (d == 0.0f) {
+                pb->SetValue(pb_Distribution, 0, 0, r);
+            } else {
+                const float length = MeasureRowGeometry(r, false);
+                if (length >= 0.0f) {
+                    d -= length;
+                    if (d >= -kDistanceSnap && d < 0.0f) d = 0.0f;
+                    pb->SetValue(QN_ROW_TAB(pb_Distance), 0, d, r);
+                    if (r == SelectedRow) pb->SetValue(pb_Distance, 0, d, 0);
+                }
+                const int dist = pb->GetInt(pb_Distribution, 0, r) + 1;
+                pb->SetValue(pb_Distribution, 0, dist, r);
+                if (dist == 4) {
+                    if (pb->GetInt(pb_DistributionType, 0, r) < 0) pb->SetValue(pb_DistributionType, 0, 0, r);
+                    if (pb->GetInt(pb_DistributionType, 0, r) == 0) {
+                        pb->SetValue(QN_ROW_TAB(pb_OffsetStartCorner), 0, d, r);
+                        if (r == SelectedRow) pb->SetValue(pb_OffsetStartCorner, 0, d, 0);
+                    }
+                }
+            }
+            pb->SetValue(pb_UseGeometryLinkPivot, 0, 1, r);
+        }
+        pb->SetValue(pb_DataVersion, 0, 16, 0);
+        ReselectDisplayNode();
+    }
+
+    // 6. Distances from the centre are off for older rows.
+    if (v < 17) {
+        const ParamID tab = QN_ROW_TAB(pb_DistanceFromeCenter);
+        pb->SetCount(tab, nodes);
+        for (int r = 0; r < nodes; ++r) pb->SetValue(tab, 0, 0, r);
+        pb->SetValue(pb_DistanceFromeCenter, 0, 0, 0);
+    }
+
+    // 7. "Preview" gained a value at 1: old 1 and 2 become 2 and 3.
+    if (v < 18) {
+        const int proxy = pb->GetInt(pb_Preview, 0, 0);
+        if (proxy != 0) pb->SetValue(pb_Preview, 0, proxy + 1, 0);
+        const ParamID tab = QN_ROW_TAB(pb_Preview);
+        for (int r = 0; r < pb->Count(tab); ++r) {
+            const int p = pb->GetInt(tab, 0, r);
+            if (p != 0) pb->SetValue(tab, 0, p + 1, r);
+        }
+    }
+
+    // 8.
+    pb->SetValue(pb_DataVersion, 0, pb->GetVersion(), 0);
+    ProxyWriteGuard = guard;
 }

@@ -1,9 +1,15 @@
 // The stand-in host application's session.
 #include "session.h"
 
+#include "host_records.h"
+
 namespace qnhost {
 
-Session::Session() { HostCore::Get().ResetScene(); }
+Session::Session() {
+    HostCore::Get().ResetScene();
+    ClearMessageBoxes();
+    ReleaseTickCount();
+}
 
 Session::~Session() {
     EndEdit();

@@ -37,7 +37,23 @@ QN_HOST_EXPORT void ClearMacroRecorder();
 QN_HOST_EXPORT const std::vector<HINSTANCE>& LanguagePackLocaleCalls();
 QN_HOST_EXPORT const std::vector<HMODULE>& ThreadLibraryCallsDisabled();
 
-// Clears every record above and the script handler.
+// Message boxes shown, in order (MessageBoxW answers IDOK to each).
+struct MessageBoxRecord {
+    HWND owner;
+    MSTR text;
+    MSTR caption;
+    UINT style;
+};
+QN_HOST_EXPORT const std::vector<MessageBoxRecord>& MessageBoxes();
+QN_HOST_EXPORT void ClearMessageBoxes();
+
+// The millisecond clock behind GetTickCount. While set, GetTickCount answers
+// ms (the 32-bit value, so tests can step over a wrap-around) until the
+// clock is set again or released back to the monotonic clock.
+QN_HOST_EXPORT void SetTickCount(DWORD ms);
+QN_HOST_EXPORT void ReleaseTickCount();
+
+// Clears every record above, the script handler and the clock setting.
 QN_HOST_EXPORT void ClearHostRecords();
 
 }  // namespace qnhost

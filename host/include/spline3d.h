@@ -157,6 +157,15 @@ public:
     void SetInVec(int i, const Point3& p);
     Point3 GetOutVec(int i) const;
     void SetOutVec(int i, const Point3& p);
+    // Bezier point i of Verts(): in vector, knot and out vector of knot i / 3.
+    Point3 GetVert(int i) const {
+        const int k = i / 3;
+        switch (i % 3) {
+            case 0: return GetInVec(k);
+            case 1: return GetKnotPoint(k);
+            default: return GetOutVec(k);
+        }
+    }
     Point3 GetRelInVec(int i) const { return GetInVec(i) - GetKnotPoint(i); }
     Point3 GetRelOutVec(int i) const { return GetOutVec(i) - GetKnotPoint(i); }
 

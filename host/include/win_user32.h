@@ -11,5 +11,21 @@ extern "C" {
 // string when it has room). With cchBufferMax 0, *(const wchar_t**)buffer
 // receives a read-only pointer to the string and the answer is its length.
 QN_HOST_EXPORT int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
+// Shows a message box. The stand-in shows nothing: it records the owner,
+// text, caption and style (see host_records.h) and answers IDOK.
+QN_HOST_EXPORT int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// Gives the keyboard focus to a window; answers the window that had it
+// (null at first). The stand-in only keeps the handle.
+QN_HOST_EXPORT HWND WINAPI SetFocus(HWND hWnd);
+QN_HOST_EXPORT HWND WINAPI GetFocus();
 }
+#define MessageBox MessageBoxW
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef MB_OK
+#define MB_OK 0x00000000
+#define MB_ICONHAND 0x00000010
+#define MB_ICONSTOP MB_ICONHAND
+#endif
 #define LoadString LoadStringW

@@ -13,6 +13,7 @@
 #include "maxscript/maxscript.h"
 #include "point3.h"
 #include "win_kernel32.h"
+#include "win_user32.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ struct Records {
     std::vector<MSTR> macroLines;
     std::vector<HINSTANCE> localeCalls;
     std::vector<HMODULE> threadCallsOff;
+    std::vector<qnhost::MessageBoxRecord> boxes;
+    HWND focus = nullptr;
 };
 
 Records& R() {
@@ -170,7 +173,31 @@ extern "C" BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
     return TRUE;
 }
 
+extern "C" int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().boxes.push_back({owner, MSTR(text), MSTR(caption), style});
+    return IDOK;
+}
+
+extern "C" HWND WINAPI SetFocus(HWND wnd) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    HWND old = R().focus;
+    R().focus = wnd;
+    return old;
+}
+
+extern "C" HWND WINAPI GetFocus() {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    return R().focus;
+}
+
 namespace qnhost {
+
+const std::vector<MessageBoxRecord>& MessageBoxes() { return R().boxes; }
+void ClearMessageBoxes() {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().boxes.clear();
+}
 
 const std::vector<ScriptCommand>& ScriptCommands() { return R().scripts; }
 void ClearScriptCommands() {
@@ -196,6 +223,9 @@ void ClearHostRecords() {
     R().macroLines.clear();
     R().localeCalls.clear();
     R().threadCallsOff.clear();
+    R().boxes.clear();
+    R().focus = nullptr;
+    ReleaseTickCount();
 }
 
 }  // namespace qnhost

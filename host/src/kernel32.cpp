@@ -4,10 +4,12 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 #include <cwctype>
 
 #include "fault_hooks.h"
+#include "host_records.h"
 #include "processor_topology.h"
 
 namespace {
@@ -16,6 +18,10 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 HINSTANCE__ g_kernel32Module{};
 HINSTANCE__ g_mainModule{};
+
+// A clock set by a test (SetTickCount) replaces the monotonic one.
+std::atomic<bool> g_tickSet{false};
+std::atomic<DWORD> g_tickValue{0};
 
 bool SameModuleName(const wchar_t* a, const wchar_t* b) {
     for (; *a && *b; ++a, ++b)
@@ -103,6 +109,20 @@ ULONGLONG WINAPI GetTickCount64() {
     return (ULONGLONG)ts.tv_sec * 1000u + (ULONGLONG)(ts.tv_nsec / 1000000);
 }
 
-DWORD WINAPI GetTickCount() { return (DWORD)GetTickCount64(); }
+DWORD WINAPI GetTickCount() {
+    if (g_tickSet.load()) return g_tickValue.load();
+    return (DWORD)GetTickCount64();
+}
 
 }  // extern "C"
+
+namespace qnhost {
+
+void SetTickCount(DWORD ms) {
+    g_tickValue.store(ms);
+    g_tickSet.store(true);
+}
+
+void ReleaseTickCount() { g_tickSet.store(false); }
+
+}  // namespace qnhost

@@ -232,7 +232,7 @@ TEST_F(MoldingSceneFile, SavedValuesComeBackTransientOnesReset) {
 
     // Saved per-row entries, the target sizes included.
     EXPECT_EQ(lp->GetFloat(QN_ROW_TAB(pb_Length), 0, 1), 55.0f);
-    EXPECT_EQ(lp->GetFloat(QN_ROW_TAB(pb_Length), 0, 0), -1.0f);
+    EXPECT_EQ(lp->GetFloat(QN_ROW_TAB(pb_Length), 0, 0), 10.0f);  // sized from its source when appended
     EXPECT_EQ(lp->GetFloat(QN_ROW_TAB(pb_Width), 0, 0), 4.0f);
     EXPECT_EQ(lp->GetFloat(QN_ROW_TAB(pb_Height), 0, 1), 0.5f);
     EXPECT_EQ(lp->GetInt(QN_ROW_TAB(pb_RepeatX), 0, 0), 12);

@@ -197,6 +197,7 @@ TEST_F(RowEvaluation, ConversionRules) {
 TEST_F(RowEvaluation, AnotherRowsTransformParamsFollowTheSameRules) {
     pb->SetValue(QN_ROW_TAB(pb_RotationY), 0, 180.0f, 0);
     pb->SetValue(QN_ROW_TAB(pb_Length), 0, -0.004f, 0);
+    pb->SetValue(QN_ROW_TAB(pb_Width), 0, -1.0f, 0);
     pb->SetValue(QN_ROW_TAB(pb_Height), 0, 9.0f, 0);
     pb->SetValue(QN_ROW_TAB(pb_MirrorXZ), 0, 1, 0);
     qnTransformParams tp;
@@ -361,9 +362,13 @@ TEST_F(RowEvaluation, LockedSizeAndRowsFollowTheNodeList) {
 }
 
 TEST_F(RowEvaluation, RowIntAndFloatReadTheTableEntry) {
+    // The proxy is not what a row reads: with the rollups loading the proxies
+    // it is written alone.
+    obj->UISyncGuard = 1;
+    pb->SetValue(pb_RepeatX, 0, 5);
+    obj->UISyncGuard = 0;
     pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, 42, 1);
     pb->SetValue(QN_ROW_TAB(pb_OffsetY), 0, 2.0f, 1);
-    pb->SetValue(pb_RepeatX, 0, 5);  // the proxy is not what a row reads
     int i = 0;
     float f = 0;
     EXPECT_TRUE(obj->GetRowInt(pb_RepeatX, 0, i, 1));

@@ -1,0 +1,64 @@
+// Row links and the dirty walks along them. A placement-linked row takes its
+// placement from the row whose source node is its "DistributionGeometry"
+// node; the walks spread a row's dirty flag downstream (to the rows placed by
+// it) or upstream (to the rows it is placed by). Every walk ends after as
+// many steps as "NodeList" has nodes, so cyclic links terminate. Links are
+// read from the block each time; nothing is cached.
+#include "object/params_block.h"
+#include "object/quarnel_molding_object.h"
+
+namespace {
+
+int RowDistribution(IParamBlock2* pb, int row) { return pb->GetInt(pb_Distribution, 0, row); }
+
+INode* LinkNode(IParamBlock2* pb, int row) { return pb->GetINode(pb_DistributionGeometry, 0, row); }
+
+}  // namespace
+
+bool QuarnelMoldingObject::IsLinkedRow(int row) {
+    if (!ParamBlock || row < 0) return false;
+    const int d = RowDistribution(ParamBlock, row);
+    return d >= 2 && d <= 4 && ParamBlock->GetInt(pb_DistributionType, 0, row) == 4;
+}
+
+bool QuarnelMoldingObject::IsGeometryLinkedRow(int row) {
+    if (!ParamBlock || row < 0) return false;
+    return RowDistribution(ParamBlock, row) == 2 && ParamBlock->GetInt(pb_DistributionType, 0, row) == 4;
+}
+
+void QuarnelMoldingObject::ReplaceLinkTarget(int row, INode* oldNode, INode* newNode) {
+    if (!ParamBlock || !oldNode) return;
+    const int n = ParamBlock->Count(pb_DistributionGeometry);
+    for (int r = 0; r < n; ++r)
+        if (r != row && LinkNode(ParamBlock, r) == oldNode) ParamBlock->SetValue(pb_DistributionGeometry, 0, newNode, r);
+}
+
+void QuarnelMoldingObject::MarkLinkedRowsDirty(int row, int depth) {
+    if (RowTable.Count() == 0 || row < 0 || row >= RowTable.Count()) return;
+    RowTable[row].Dirty = 1;
+    if (!ParamBlock || depth > ParamBlock->Count(pb_NodeList)) return;
+    const int d = RowDistribution(ParamBlock, row);
+    if (d == 0 || d == 4) return;  // such rows place nothing
+    INode* source = RowTable[row].Node;
+    if (!source) return;  // an empty link node links to nothing
+    for (int r = 0; r < RowTable.Count(); ++r) {
+        if (r == row || RowTable[r].Dirty || !IsLinkedRow(r) || LinkNode(ParamBlock, r) != source) continue;
+        RowTable[r].Dirty = 1;
+        MarkLinkedRowsDirty(r, depth + 1);
+    }
+}
+
+void QuarnelMoldingObject::MarkLinkTargetsDirty(int row, int depth) {
+    if (RowTable.Count() == 0 || row < 0 || row >= RowTable.Count()) return;
+    RowTable[row].Dirty = 1;
+    if (!ParamBlock || depth > ParamBlock->Count(pb_NodeList)) return;
+    const int d = RowDistribution(ParamBlock, row);
+    if (d == 0 || d == 4 || !IsLinkedRow(row)) return;
+    INode* link = LinkNode(ParamBlock, row);
+    if (!link) return;
+    for (int r = 0; r < RowTable.Count(); ++r) {
+        if (r == row || RowTable[r].Dirty || RowTable[r].Node != link) continue;
+        RowTable[r].Dirty = 1;
+        MarkLinkTargetsDirty(r, depth + 1);
+    }
+}
