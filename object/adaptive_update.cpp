@@ -4,9 +4,12 @@
 // pending viewport rebuild is due now or waits for the user to pause.
 #include "maxapi.h"
 #include "mesh.h"
+#include "build/node_mesh.h"
+#include "build/row_source_meshes.h"
 #include "object/change_tests.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
 #include "splshape.h"
 #include "win_kernel32.h"
 
@@ -60,7 +63,7 @@ bool RowSourceChanged(QuarnelMoldingObject* obj, int row, TimeValue t, bool full
     *fetched = mesh != nullptr;
     bool changed = false;
     if (mesh) {
-        SelectRowActiveMesh(obj->RowTable, row, s, fullQuality);
+        SelectRowActiveMesh(&obj->RowTable, row, s, fullQuality);
         changed = IsMeshChanged(mesh, obj->RowTable[row].ActiveMesh);
         if (needDelete) delete mesh;
     }
@@ -128,7 +131,8 @@ void OnWatchedChange(QuarnelMoldingObject* obj, RefTargetHandle target, PartID p
             for (int i = 0; i < obj->RowTable.Count(); ++i) {
                 const int d = pb->GetInt(pb_Distribution, now, i);
                 const int type = pb->GetInt(pb_DistributionType, now, i);
-                if (d == 0 || d == 1 || (type != 2 && type != 3)) continue;
+                if (d == QN_Distribution::Strip || d == QN_Distribution::Even || !QN_DistributionType::IsSelection(type))
+                    continue;
                 obj->MarkLinkedRowsDirty(i, 0);
                 obj->RowTable[i].WatchedChange = 1;
             }

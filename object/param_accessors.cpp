@@ -11,10 +11,12 @@
 #include "object/param_accessors.h"
 
 #include "maxapi.h"
+#include "build/row_source_meshes.h"
 #include "maxscript/maxscript.h"
 #include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
 #include "win_user32.h"
 
 namespace {
@@ -84,7 +86,7 @@ void AppendRows(QuarnelMoldingObject* obj, IParamBlock2* pb, int first) {
     for (int row = first; row <= n; ++row) obj->CollectSourceRow(row, t, false, false);
     obj->BuildMultiMaterial();
     for (int row = first; row <= n; ++row) {
-        RemapRowMaterialIDs(obj->RowTable, obj->CombinedMaterialOn != 0, row);
+        RemapRowMaterialIDs(&obj->RowTable, obj->CombinedMaterialOn != 0, row);
         if (inode_is_valid(obj->RowTable[row].Node)) SizeNewRow(obj, pb, row, t);
     }
 }
@@ -159,7 +161,7 @@ void NodeListPBAccessor::Set(PB2Value&, ReferenceMaker* owner, ParamID id, int i
     if (obj->RowTable[i].Node != node) {
         obj->CollectSourceRow(i, t, false, false);
         obj->BuildMultiMaterial();
-        RemapRowMaterialIDs(obj->RowTable, obj->CombinedMaterialOn != 0, i);
+        RemapRowMaterialIDs(&obj->RowTable, obj->CombinedMaterialOn != 0, i);
     }
     obj->UpdateRequested = AutoUpdateOn(pb, t) ? 1 : 0;
     obj->RowsDirty = 1;
@@ -199,7 +201,7 @@ void MeshPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID n, int, Tim
                 obj->RowsDirty = 1;
                 for (int r = 0; r < obj->RowTable.Count(); ++r) {
                     const int d = pb->GetInt(pb_Distribution, t, r);
-                    if (d != 0 && d != 4) obj->RowTable[r].Dirty = 1;
+                    if (!QN_Distribution::IsDeformKind(d)) obj->RowTable[r].Dirty = 1;
                 }
                 theHold.Resume();
                 FocusAndRedraw();
@@ -289,9 +291,9 @@ void AdvancedParamsPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID n
     pb->EnableNotifications(FALSE);
     const TimeValue now = CurrentTime();
     if (n == pb_MaterialType) {
-        obj->CombinedMaterialOn = v.i == 0 ? 1 : 0;
+        obj->CombinedMaterialOn = v.i == QN_MaterialType::Combined ? 1 : 0;
         MarkAllRowsDirty(obj);
-        if (v.i == 1) {
+        if (v.i == QN_MaterialType::Own) {
             // The user's own material goes back on the node (also when empty).
             obj->CombinedMtl = pb->GetMtl(pb_UserMaterial, now, 0);
             if (obj->OwnNode) obj->OwnNode->SetMtl(obj->CombinedMtl);

@@ -228,20 +228,12 @@ public:
     // Removes the first "NodeList" entry holding node, as one undo record.
     void RemoveNodeFromList(INode* node);
 
-    // ------------------------------------------------ source collection and build
+    // ------------------------------------------------ build
     // (Stand-ins until the build pipeline is in place: pipeline_standins.cpp.)
-    // Collects row `row`'s source node and meshes at t.
-    void CollectSourceRow(int row, TimeValue t, bool skipEvaluation, bool fullQuality);
-    // Rebuilds the combined material and the rows' material-ID maps.
-    void BuildMultiMaterial();
     // Builds row `row` (-1 all) at t; true when the validity contains t.
     bool BuildMesh(TimeValue t, int row, bool fullQuality);
     // The row that placement-linked row `row` is placed by, or -1.
     int FindLinkedRow(int row);
-    // Measures row `row`'s source again into MeasuredSize and table 35.
-    void UpdateObjectSize(int row, TimeValue t, bool unused = false);
-    // The row's fitted source length along the path axis, or -1.
-    float MeasureRowGeometry(int row, bool zeroRotation);
 
     // ------------------------------------------------ fields
     BYTE SuperHoldOpen = 0;
@@ -342,13 +334,6 @@ private:
 // Whether row `row` has "Distribution" 3 and "DistributionType" 0 at t.
 bool IsRowDistribution3Type0(IParamBlock2* pb, int row, TimeValue t);
 
-// Remaps the material IDs of row `row`'s meshes to the combined material.
-void RemapRowMaterialIDs(Tab<QN_ObjROW>& rows, bool combined, int row);
-// The node's mesh at t for a row's settings; needDelete 1 when the caller owns it.
-Mesh* GetNodeMesh(INode* node, TimeValue t, int& needDelete, QN_RowSettings settings, bool fullQuality,
-                  Point3* pivotOut, Mesh* given);
-// Chooses row `row`'s ActiveMesh among its candidates for the settings.
-void SelectRowActiveMesh(Tab<QN_ObjROW>& rows, int row, QN_RowSettings settings, bool fullQuality);
 
 // The callback of every watcher of the object (user data: the object).
 RefResult WatchedRefNotifyProc(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

@@ -6,6 +6,7 @@
 // read from the block each time; nothing is cached.
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
 
 namespace {
 
@@ -18,12 +19,14 @@ INode* LinkNode(IParamBlock2* pb, int row) { return pb->GetINode(pb_Distribution
 bool QuarnelMoldingObject::IsLinkedRow(int row) {
     if (!ParamBlock || row < 0) return false;
     const int d = RowDistribution(ParamBlock, row);
-    return d >= 2 && d <= 4 && ParamBlock->GetInt(pb_DistributionType, 0, row) == 4;
+    return (d == QN_Distribution::AtKnots || d == QN_Distribution::PerSegment || d == QN_Distribution::TilesOrEnds) &&
+           ParamBlock->GetInt(pb_DistributionType, 0, row) == QN_DistributionType::LinkedRow;
 }
 
 bool QuarnelMoldingObject::IsGeometryLinkedRow(int row) {
     if (!ParamBlock || row < 0) return false;
-    return RowDistribution(ParamBlock, row) == 2 && ParamBlock->GetInt(pb_DistributionType, 0, row) == 4;
+    return RowDistribution(ParamBlock, row) == QN_Distribution::AtKnots &&
+           ParamBlock->GetInt(pb_DistributionType, 0, row) == QN_DistributionType::LinkedRow;
 }
 
 void QuarnelMoldingObject::ReplaceLinkTarget(int row, INode* oldNode, INode* newNode) {
@@ -38,7 +41,7 @@ void QuarnelMoldingObject::MarkLinkedRowsDirty(int row, int depth) {
     RowTable[row].Dirty = 1;
     if (!ParamBlock || depth > ParamBlock->Count(pb_NodeList)) return;
     const int d = RowDistribution(ParamBlock, row);
-    if (d == 0 || d == 4) return;  // such rows place nothing
+    if (QN_Distribution::IsDeformKind(d)) return;  // such rows place nothing
     INode* source = RowTable[row].Node;
     if (!source) return;  // an empty link node links to nothing
     for (int r = 0; r < RowTable.Count(); ++r) {
@@ -53,7 +56,7 @@ void QuarnelMoldingObject::MarkLinkTargetsDirty(int row, int depth) {
     RowTable[row].Dirty = 1;
     if (!ParamBlock || depth > ParamBlock->Count(pb_NodeList)) return;
     const int d = RowDistribution(ParamBlock, row);
-    if (d == 0 || d == 4 || !IsLinkedRow(row)) return;
+    if (QN_Distribution::IsDeformKind(d) || !IsLinkedRow(row)) return;
     INode* link = LinkNode(ParamBlock, row);
     if (!link) return;
     for (int r = 0; r < RowTable.Count(); ++r) {

@@ -10,11 +10,20 @@
 // no upgrade again, and the scene's layout would change.
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/row_modes.h"
 
 namespace {
 
 // A fitted length this close below the distance counts as equal to it.
 constexpr float kDistanceSnap = 0.02f;
+
+// "Distribution" as data version 15 and older stored it, one lower than
+// today (step 5 moves rows up by one); version 14 and older also stored a
+// named selection set as 101 and up.
+constexpr int kOldKnotsDistribution = 1;
+constexpr int kOldSegmentDistribution = 2;
+constexpr int kOldTilesDistribution = 3;
+constexpr int kOldNamedSetDistribution = 101;
 
 }  // namespace
 
@@ -48,13 +57,13 @@ void QuarnelMoldingObject::UpgradeOldVersion() {
         pb->SetCount(pb_DistributionType, rows);
         for (int r = 0; r < rows; ++r) {
             const int d = pb->GetInt(pb_Distribution, 0, r);
-            if (d >= 101) {
-                pb->SetValue(pb_Distribution, 0, 2, r);
-                pb->SetValue(pb_DistributionType, 0, 3, r);
-            } else if (d == 1) {
-                pb->SetValue(pb_DistributionType, 0, 0, r);
-            } else if (d == 2 || d == 3) {
-                pb->SetValue(pb_DistributionType, 0, -1, r);
+            if (d >= kOldNamedSetDistribution) {
+                pb->SetValue(pb_Distribution, 0, kOldSegmentDistribution, r);
+                pb->SetValue(pb_DistributionType, 0, QN_DistributionType::NamedSelection, r);
+            } else if (d == kOldKnotsDistribution) {
+                pb->SetValue(pb_DistributionType, 0, QN_DistributionType::CornerKnots, r);
+            } else if (d == kOldSegmentDistribution || d == kOldTilesDistribution) {
+                pb->SetValue(pb_DistributionType, 0, QN_DistributionType::None, r);
             }
         }
         pb->SetValue(pb_DataVersion, 0, 15, 0);
@@ -78,7 +87,7 @@ void QuarnelMoldingObject::UpgradeOldVersion() {
         for (int r = 0; r < rows; ++r) {
             float d = pb->GetFloat(QN_ROW_TAB(pb_Distance), 0, r);
             if (d == 0.0f) {
-                pb->SetValue(pb_Distribution, 0, 0, r);
+                pb->SetValue(pb_Distribution, 0, QN_Distribution::Strip, r);
             } else {
                 const float length = MeasureRowGeometry(r, false);
                 if (length >= 0.0f) {
@@ -89,9 +98,10 @@ void QuarnelMoldingObject::UpgradeOldVersion() {
                 }
                 const int dist = pb->GetInt(pb_Distribution, 0, r) + 1;
                 pb->SetValue(pb_Distribution, 0, dist, r);
-                if (dist == 4) {
-                    if (pb->GetInt(pb_DistributionType, 0, r) < 0) pb->SetValue(pb_DistributionType, 0, 0, r);
-                    if (pb->GetInt(pb_DistributionType, 0, r) == 0) {
+                if (dist == QN_Distribution::TilesOrEnds) {
+                    if (pb->GetInt(pb_DistributionType, 0, r) < 0)
+                        pb->SetValue(pb_DistributionType, 0, QN_DistributionType::CornerKnots, r);
+                    if (pb->GetInt(pb_DistributionType, 0, r) == QN_DistributionType::CornerKnots) {
                         pb->SetValue(QN_ROW_TAB(pb_OffsetStartCorner), 0, d, r);
                         if (r == SelectedRow) pb->SetValue(pb_OffsetStartCorner, 0, d, 0);
                     }
@@ -114,11 +124,11 @@ void QuarnelMoldingObject::UpgradeOldVersion() {
     // 7. "Preview" gained a value at 1: old 1 and 2 become 2 and 3.
     if (v < 18) {
         const int proxy = pb->GetInt(pb_Preview, 0, 0);
-        if (proxy != 0) pb->SetValue(pb_Preview, 0, proxy + 1, 0);
+        if (proxy != QN_Preview::Full) pb->SetValue(pb_Preview, 0, proxy + 1, 0);
         const ParamID tab = QN_ROW_TAB(pb_Preview);
         for (int r = 0; r < pb->Count(tab); ++r) {
             const int p = pb->GetInt(tab, 0, r);
-            if (p != 0) pb->SetValue(tab, 0, p + 1, r);
+            if (p != QN_Preview::Full) pb->SetValue(tab, 0, p + 1, r);
         }
     }
 
