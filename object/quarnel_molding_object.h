@@ -228,12 +228,6 @@ public:
     // Removes the first "NodeList" entry holding node, as one undo record.
     void RemoveNodeFromList(INode* node);
 
-    // ------------------------------------------------ build
-    // (Stand-ins until the build pipeline is in place: pipeline_standins.cpp.)
-    // Builds row `row` (-1 all) at t; true when the validity contains t.
-    bool BuildMesh(TimeValue t, int row, bool fullQuality);
-    // The row that placement-linked row `row` is placed by, or -1.
-    int FindLinkedRow(int row);
 
     // ------------------------------------------------ fields
     BYTE SuperHoldOpen = 0;

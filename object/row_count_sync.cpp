@@ -8,10 +8,8 @@
 void QuarnelMoldingObject::SyncRowCount(int n) {
     if (n < 0) return;
     if (RowTable.Count() == n + 1) {
-        RowTable[n].Release();
-        RowTable.Delete(n, 1);
-        if (SelectedRow >= RowTable.Count()) SelectedRow = RowTable.Count() - 1;
-        RowsDirty = 1;
+        // One row too many: it goes with its entry of every per-row table.
+        DeleteRow(n);
         return;
     }
     const int old = RowTable.Count();

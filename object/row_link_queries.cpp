@@ -49,11 +49,7 @@ int HighestRowWithSource(IParamBlock2* pb, Tab<QN_ObjROW>& rows, int row, INode*
 
 int QuarnelMoldingObject::FindLinkedRow(int row) {
     if (!ParamBlock || row < 0 || row >= RowTable.Count()) return -1;
-    const int d = DistributionOf(ParamBlock, row, 0);
-    const bool placementLinked = (d == QN_Distribution::AtKnots || d == QN_Distribution::PerSegment ||
-                                  d == QN_Distribution::TilesOrEnds) &&
-                                 IsLinkedType(ParamBlock, row, 0);
-    if (!placementLinked) return -1;
+    if (!IsLinkedRow(row)) return -1;
     return HighestRowWithSource(ParamBlock, RowTable, row, LinkNodeOf(ParamBlock, row), true);
 }
 

@@ -23,11 +23,7 @@ bool QuarnelMoldingObject::IsLinkedRow(int row) {
            ParamBlock->GetInt(pb_DistributionType, 0, row) == QN_DistributionType::LinkedRow;
 }
 
-bool QuarnelMoldingObject::IsGeometryLinkedRow(int row) {
-    if (!ParamBlock || row < 0) return false;
-    return RowDistribution(ParamBlock, row) == QN_Distribution::AtKnots &&
-           ParamBlock->GetInt(pb_DistributionType, 0, row) == QN_DistributionType::LinkedRow;
-}
+bool QuarnelMoldingObject::IsGeometryLinkedRow(int row) { return IsGeometryLinkedRowAt(0, row); }
 
 void QuarnelMoldingObject::ReplaceLinkTarget(int row, INode* oldNode, INode* newNode) {
     if (!ParamBlock || !oldNode) return;
