@@ -319,6 +319,8 @@ TEST(BuildPipeline, EachRowRecordsWhatItsLastBuildGave) {
     PipelineScene sc(4);
     sc.sources[1]->SetObjectRef(nullptr);
     sc.sources[2]->SetObjectRef(moldtest::MakePathShape({fixtures::OpenLine(5)}));
+    // Replaced behind the object's back (no watched edit): collected again.
+    sc.Row(1).SourceChanged = sc.Row(2).SourceChanged = 1;
     sc.LinkTo(3, 0, QN_Distribution::AtKnots);
     ASSERT_TRUE(sc.Build());
     EXPECT_EQ(sc.Row(0).BuildStatus.Outcome, QN_RowBuildOutcome::Built);
