@@ -115,7 +115,8 @@ public:
     void SetUpdateState(bool on, bool keepRows);
     // Migrates data of stored versions below 18.
     void UpgradeOldVersion();
-    // Grows the row table when "NodeList" holds more nodes than there are rows.
+    // Brings the row table to the "NodeList" count: grows it, or drops the
+    // rows past the list (after an undo or redo restored a shorter list).
     void SyncRowsWithNodeList();
     // Grows the row table to n rows, or deletes the last row when it holds n + 1.
     void SyncRowCount(int n);

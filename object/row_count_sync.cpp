@@ -34,5 +34,21 @@ void QuarnelMoldingObject::SyncRowCount(int n) {
 void QuarnelMoldingObject::SyncRowsWithNodeList() {
     if (!ParamBlock) return;
     const int n = ParamBlock->Count(pb_NodeList);
-    if (n > RowTable.Count()) SyncRowCount(n);
+    if (n > RowTable.Count()) {
+        SyncRowCount(n);
+        return;
+    }
+    // More rows than nodes: "NodeList" lost entries while the object did not
+    // follow (an undone append or a redone removal restores the list while
+    // the object is suspended). The rows past the list go; the rows that stay
+    // are collected again by index after the undo or redo.
+    if (n < RowTable.Count()) {
+        while (RowTable.Count() > n) {
+            const int last = RowTable.Count() - 1;
+            RowTable[last].Release();
+            RowTable.Delete(last, 1);
+        }
+        if (SelectedRow >= n) SelectedRow = n - 1;
+        RowsDirty = 1;
+    }
 }

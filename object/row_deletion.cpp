@@ -7,8 +7,12 @@
 #include "plugin/quarnel_morlex.h"
 
 void QuarnelMoldingObject::DeleteRow(int row) {
+    // Inside a hold the object already has open (the removal of a source
+    // from the list), the row goes into that hold: a super hold would close
+    // it first and split one edit into two undo steps, the first of which
+    // leaves the tables one entry longer than the list.
     const int depthBefore = HoldDepth;
-    HoldBegin(true);
+    HoldBegin(HoldDepth == 0);
     theHold.Suspend();
     IParamBlock2* pb = ParamBlock;
     const int nodes = pb ? pb->Count(pb_NodeList) : 0;

@@ -105,7 +105,8 @@ void OnNodesPreDelete(void* param, NotifyInfo* info) {
     const INodeTab& nodes = *static_cast<INodeTab*>(info->callParam);
     IParamBlock2* pb = obj->ParamBlock;
     // An object never put in a node (made by script) reports under its name.
-    const std::wstring owner = obj->OwnNode ? NodeName(obj->OwnNode) : std::wstring(obj->GetObjectName(true));
+    const MCHAR* objectName = obj->GetObjectName(true);
+    const std::wstring owner = obj->OwnNode ? NodeName(obj->OwnNode) : std::wstring(objectName ? objectName : L"");
     std::wstring local;
     int lines = 0;
     bool ownDeleted = false;

@@ -90,8 +90,13 @@ TEST(RowCount, GrowsCollectingRowsWithTableEntriesAndShrinksByOne) {
     // The last row goes when the table holds one row more than asked.
     sc.obj->SyncRowCount(2);
     ASSERT_EQ(sc.obj->RowTable.Count(), 2);
-    // Growing back: the tables still hold row 2's entries, so it is
-    // collected from its node at once.
+    // With the row went its entry of every per-row table.
+    EXPECT_EQ(sc.pb()->Count(pb_LockedSizes), 2);
+    EXPECT_EQ(sc.pb()->Count(QN_ROW_TAB(pb_RepeatX)), 2);
+    // Growing back once the tables hold row 2's entries again (as parameter
+    // evaluation sizes them to "NodeList"): it is collected from its node at
+    // once.
+    sc.obj->ResizeItemTabs(0);
     sc.obj->SyncRowCount(3);
     ASSERT_EQ(sc.obj->RowTable.Count(), 3);
     EXPECT_EQ(sc.obj->RowTable[2].Node, sc.Source(2));
