@@ -102,10 +102,12 @@ void OnWatchedChange(QuarnelMoldingObject* obj, RefTargetHandle target, PartID p
                 const bool changed = RowSourceChanged(obj, i, now, false, &fetched);
                 if (!fetched) continue;
                 if (changed) {
-                    r.Dirty = 1;
+                    // As for a source that changed with the time: the rows
+                    // placed by this one follow it.
                     r.SourceChanged = 1;
                     r.WatchedChange = 1;
                     obj->RowsDirty = 1;
+                    obj->MarkLinkedRowsDirty(i, 0);
                 } else {
                     r.WatchedChange = 0;
                 }
