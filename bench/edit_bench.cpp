@@ -27,6 +27,7 @@
 #include "triobj.h"
 
 #include "deform_bench_support.h"
+#include "frame_path.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ double PeakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (double)u.ru_maxrss / 1024.0;
-}
-
-SplineShape* FramePath() {
-    auto* shape = new SplineShape;
-    Spline3D* s = new Spline3D(KTYPE_CORNER, KTYPE_BEZIER);
-    for (Point3 p : {Point3(0, 0, 0), Point3(1000, 0, 0), Point3(1000, 600, 0), Point3(0, 600, 0)})
-        s->AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_CURVE, p, p, p));
-    s->SetClosed(1);
-    s->ComputeBezPoints();
-    shape->shape.AddSpline(s);
-    shape->shape.UpdateSels();
-    return shape;
 }
 
 // An object of `rows` clone rows along the frame, each copying a tube tile
@@ -65,7 +54,7 @@ struct EditScene {
         session.CreateNode(obj, L"Molding");
         obj->SetUpdateState(true, false);
         IParamBlock2* pb = obj->ParamBlock;
-        pb->SetValue(pb_Surface, 0, session.CreateNode(FramePath(), L"Path"));
+        pb->SetValue(pb_Surface, 0, session.CreateNode(BenchFramePath(), L"Path"));
         for (int r = 0; r < rows; ++r) {
             TriObject* tri = CreateNewTriObject();
             tri->GetMesh() = BenchTubeTile(16, 8, 4.0f);

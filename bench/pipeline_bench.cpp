@@ -25,23 +25,11 @@
 #include "triobj.h"
 
 #include "deform_bench_support.h"
+#include "frame_path.h"
 #include "mesh_bytes.h"
 #include "peak_memory.h"
 
 namespace {
-
-// A closed 1000 x 600 path of corner knots.
-SplineShape* Frame() {
-    auto* shape = new SplineShape;
-    Spline3D* s = new Spline3D(KTYPE_CORNER, KTYPE_BEZIER);
-    for (Point3 p : {Point3(0, 0, 0), Point3(1000, 0, 0), Point3(1000, 600, 0), Point3(0, 600, 0)})
-        s->AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_CURVE, p, p, p));
-    s->SetClosed(1);
-    s->ComputeBezPoints();
-    shape->shape.AddSpline(s);
-    shape->shape.UpdateSels();
-    return shape;
-}
 
 struct Scene {
     qnhost::Session session;
@@ -55,7 +43,7 @@ struct Scene {
         session.CreateNode(obj, L"Molding");
         obj->SetUpdateState(true, false);
         IParamBlock2* pb = obj->ParamBlock;
-        pb->SetValue(pb_Surface, 0, session.CreateNode(Frame(), L"Path"));
+        pb->SetValue(pb_Surface, 0, session.CreateNode(BenchFramePath(), L"Path"));
         for (int r = 0; r < 8; ++r) {
             const bool deform = r % 2 == 0;
             TriObject* tri = CreateNewTriObject();
