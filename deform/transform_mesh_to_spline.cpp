@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "build/core_count.h"
@@ -243,15 +244,28 @@ void QNN1_TransformMeshToSpline::ProcessRuns(const std::vector<QN_RunJob>& jobs,
         b.SegmentCount = pass.SegmentCount;
         b.Workers = std::max(budget / runWorkers, 1);
     }
+    // Runs of one record share its spline, and a spline is evaluated by one
+    // thread at a time: each run built on a worker maps with its own copy.
+    std::vector<QN_SegmentDeformer> own;
+    if (runWorkers >= 2) {
+        try {
+            own.reserve((size_t)n);
+            for (const QN_RunJob& job : jobs) own.push_back(QN_SegmentDeformer::CloneForThread(*job.Run));
+        } catch (const std::bad_alloc&) {
+            own.clear();
+        }
+    }
+    const bool threaded = runWorkers >= 2 && own.size() == (size_t)n;
     auto build = [&](int j) {
         QN_RecordPass& b = built[(size_t)j];
+        QN_SegmentDeformer* run = threaded ? &own[(size_t)j] : jobs[(size_t)j].Run;
         try {
-            ProcessSegment(jobs[(size_t)j].Run, jobs[(size_t)j].StartOffset, jobs[(size_t)j].EndOffset, b);
+            ProcessSegment(run, jobs[(size_t)j].StartOffset, jobs[(size_t)j].EndOffset, b);
         } catch (...) {
             b.Failed = true;
         }
     };
-    if (runWorkers < 2) {
+    if (!threaded) {
         for (int j = 0; j < n; ++j) build(j);
     } else {
         std::atomic<int> next{0};
