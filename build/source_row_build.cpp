@@ -3,7 +3,6 @@
 // run whose pieces go into the row's tables.
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "build/combine_meshes.h"
 #include "build/core_count.h"
@@ -12,11 +11,11 @@
 #include "build/path_knots.h"
 #include "build/pipeline_timings.h"
 #include "build/row_source_meshes.h"
+#include "build/worker_start.h"
 #include "build/source_preparation.h"
 #include "clone/clone_mesh_to_spline.h"
 #include "deform/spline_path.h"
 #include "deform/transform_mesh_to_spline.h"
-#include "deform/worker_threads.h"
 #include "mnmesh.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
@@ -70,14 +69,8 @@ void GatherPolyPieces(Mesh& result, Tab<MNMesh>& pieces) {
     if (n == 0) return;
     Tab<Mesh> converted;
     converted.SetCount(n);
-    struct Run {
-        int first = 0, end = 0;
-    };
-    const int workers = std::max(1, std::min(n, GetProcessorCoreCount()));
-    std::vector<Run> runs((size_t)workers);
-    for (int w = 0; w < workers; ++w) runs[(size_t)w] = Run{n * w / workers, n * (w + 1) / workers};
-    auto convert = [&](Run* run) {
-        for (int i = run->first; i < run->end; ++i) {
+    auto convert = [&pieces, &converted](int first, int end) {
+        for (int i = first; i < end; ++i) {
             try {
                 pieces[i].OutToTri(converted[i]);
             } catch (...) {
@@ -85,8 +78,16 @@ void GatherPolyPieces(Mesh& result, Tab<MNMesh>& pieces) {
             }
         }
     };
-    if (workers == 1) convert(&runs[0]);
-    else RunWorkerThreads(runs, convert);
+    const int workers = std::max(1, std::min(n, GetProcessorCoreCount()));
+    {
+        QN_WorkerThreads threads((size_t)workers);
+        for (int w = 0; w < workers; ++w) {
+            int first = 0, end = 0;
+            SplitRange(n, workers, w, first, end);
+            if (workers == 1) convert(first, end);
+            else threads.StartOrRunInline([=] { convert(first, end); });
+        }
+    }
     CombineMeshes(&result, PieceList(converted), true);
 }
 
