@@ -4,6 +4,7 @@
 
 #include "host_records.h"
 #include "molding_fixture.h"
+#include "object/change_tests.h"
 #include "object/row_modes.h"
 
 using namespace moldtest;
@@ -239,6 +240,43 @@ TEST(AdaptiveUpdate, FullRebuildSuspensionAndTimeChanges) {
     s.Clean();
     EXPECT_TRUE(s.obj->UseAdaptiveUpdate(400));
     qnhost::ReleaseTickCount();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WatchedEdits, WorldStateUpdateOfASourceDirtiesItsRowWhenItsMeshChanged) {
+    TrackedScene s;
+    s.Clean();
+    PartID part = PART_GEOM;
+    WatchedRefNotifyProc(FOREVER, s.Source(2), part, REFMSG_NODE_WSCACHE_UPDATED, s.obj);
+    EXPECT_TRUE(DirtyRows(s.obj).empty());
+    auto* tri = dynamic_cast<TriObject*>(s.Source(2)->GetObjectRef());
+    ASSERT_NE(tri, nullptr);
+    tri->GetMesh().verts[0] = Point3(-5, 0, 0);
+    WatchedRefNotifyProc(FOREVER, s.Source(2), part, REFMSG_NODE_WSCACHE_UPDATED, s.obj);
+    EXPECT_EQ(DirtyRows(s.obj), std::vector<int>{2});
+    EXPECT_TRUE(s.obj->RowTable[2].SourceChanged);
+    // Suspended, the watcher hears nothing.
+    s.Clean();
+    tri->GetMesh().verts[0] = Point3(-9, 0, 0);
+    s.obj->SetUpdateState(false, true);
+    WatchedRefNotifyProc(FOREVER, s.Source(2), part, REFMSG_NODE_WSCACHE_UPDATED, s.obj);
+    EXPECT_TRUE(DirtyRows(s.obj).empty());
+}
+
+TEST(ShapeChanges, UnusableShapesAndCurveCounts) {
+    qnhost::Session session;
+    session.Select(MakeBoxNode(session, L"One"));
+    SplineShape* one = MakePathShape({fixtures::Rectangle(10, 20)});
+    SplineShape* two = MakePathShape({fixtures::Rectangle(10, 20), fixtures::OpenLine(5)});
+    SplineShape* same = MakePathShape({fixtures::Rectangle(10, 20)});
+    EXPECT_FALSE(IsShapeChanged(nullptr, one, 0, 0));  // nothing to compare with
+    EXPECT_TRUE(IsShapeChanged(one, nullptr, 0, 0));
+    EXPECT_TRUE(IsShapeChanged(one, two, 0, 0));
+    EXPECT_FALSE(IsShapeChanged(one, same, 0, 0));
+    for (SplineShape* s : {one, two, same}) s->DeleteThis();
 }
 
 }  // namespace
