@@ -201,11 +201,11 @@ TEST(AdaptiveUpdate, HoldsABuildBackForAFifthOfTheCostAndAtMost40ms) {
         {1000, 40, true, false}, {1000, 41, true, true}, {100, 20, true, false}, {100, 21, true, true},
         {0, 0, true, false},     {0, 1, true, true},     {1000, 41, false, false}, {5000, 41, true, true},
     };
+    TrackedScene s;
     for (DWORD start : {DWORD(1000), DWORD(0xFFFFFFF0u)}) {  // the second wraps
         for (const Case& c : cases) {
             SCOPED_TRACE(c.cost);
             SCOPED_TRACE(c.elapsed);
-            TrackedScene s;
             s.Clean();
             s.obj->FullRebuildRequested = 0;
             s.obj->RowTable[0].BuildCost = c.cost / 2;
