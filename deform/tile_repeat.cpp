@@ -210,9 +210,11 @@ bool WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t) {
     }
     if (!any) return false;
     if (!mesh->WeldBorderVerts(t, kSeamVertFlags)) return false;
+    // The weld leaves the mesh filled in; once the dead structures are
+    // collapsed its edges are, in order and content, the ones filling it in
+    // afresh would build (edges follow the faces, which keep their order),
+    // so it is not filled in again.
     mesh->CollapseDeadStructs();
-    mesh->InvalidateTopoCache();
-    mesh->FillInMesh();
     return true;
 }
 

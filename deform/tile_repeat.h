@@ -62,8 +62,8 @@ void ClipMeshOverlap(Mesh* mesh, float gap);
 // multiple of spacing (other than the strip's start at x1) within t.
 void WeldTileSeams(MNMesh* mesh, float x1, float spacing, float t);
 // The same weld of a strip already made a polygon mesh with collinear
-// vertices removed. Answers whether it welded (the mesh is then filled in
-// afresh).
+// vertices removed. Answers whether it welded (the mesh is then filled in,
+// its dead structures collapsed).
 bool WeldMergedTileSeams(MNMesh* mesh, float x1, float spacing, float t);
 
 // strip becomes `copies` copies of the polygon mesh tile (converted from a

@@ -178,8 +178,8 @@ void QNN1_TransformMeshToSpline::RepeatTile(int copies, float startShift) {
         // and triangulation would grow with it. The merge stops at a bounded
         // degree instead: the same flat surface in polygons of bounded size.
         if (filledIn) {
-            // The weld has just filled the strip in; filling it in again
-            // would build the same edges.
+            // The weld has just filled the strip in and collapsed it;
+            // filling it in again would build the same edges.
             Strip.EliminateBadVerts();
             Strip.MakePolyMesh(kMaxSeamMergeDegree, FALSE);
         } else {

@@ -378,7 +378,20 @@ TEST(TileStrip, FullQualityStripIsTheConvertedStripOfTileCopies) {
             MNMesh want;
             want.SetFromTri(copies);
             CleanPolyMesh(want);
-            if (weld) WeldTileSeams(&want, lo, hi, 1e-3f);
+            if (weld) {
+                // The seam weld step by step: collinear corners out, seam
+                // vertices flagged, welded, collapsed and filled in again.
+                want.MakePolyMesh(0, TRUE);
+                for (int i = 0; i < want.numv; ++i) {
+                    const float x = want.P(i).x, k = std::floor(x / hi + 0.5f);
+                    want.V(i)->SetFlag(0x1000001, x - lo > 1e-3f && std::fabs(x - hi * k) <= 1e-3f);
+                }
+                if (want.WeldBorderVerts(1e-3f, 0x1000001)) {
+                    want.CollapseDeadStructs();
+                    want.InvalidateTopoCache();
+                    want.FillInMesh();
+                }
+            }
             CleanPolyMesh(want, weld ? 64 : 0);
             ExpectSamePolyMesh(rig.engine.Strip, want);
         }
