@@ -307,3 +307,38 @@ TEST(RebuildAll, FindsItsNodeAndBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recorded change whose undo and redo open and accept the object's hold,
+// as an accessor reacting to a restored value does.
+struct BracketDuringRestore : RestoreObj {
+    QuarnelMoldingObject* obj;
+    int* depthSeen;
+    BracketDuringRestore(QuarnelMoldingObject* o, int* d) : obj(o), depthSeen(d) {}
+    void Restore(int) override { Bracket(); }
+    void Redo() override { Bracket(); }
+    void Bracket() {
+        obj->HoldBegin(true);
+        *depthSeen = obj->HoldDepth + obj->SuperHoldDepth + theHold.GetBeginDepth();
+        obj->HoldAccept(L"inside");
+    }
+};
+
+TEST(UndoBrackets, SkippedWhileTheHostRestoresOrRedoes) {
+    MoldingScene s;
+    int depth = -1;
+    theHold.Begin();
+    theHold.Put(new BracketDuringRestore(s.obj, &depth));
+    theHold.Accept(L"step");
+    const int steps = s.session.UndoSteps();
+    ASSERT_TRUE(s.session.Undo());
+    EXPECT_EQ(depth, 0);
+    depth = -1;
+    ASSERT_TRUE(s.session.Redo());
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(s.session.UndoSteps(), steps);
+    EXPECT_EQ(s.obj->HoldDepth, 0);
+}
+
+}  // namespace
