@@ -75,21 +75,24 @@ namespace {
 // The strip repeats the fitted tile along the longest run of the path, up to
 // the engine's caps (10,000 copies, 10 million faces), and every run's piece
 // starts as a copy of it: the work grows with the runs times the strip's
-// size, and the seam weld of a full-quality strip is not yet linear in it.
-// So that every input stays within the fuzzer's time bound, a fit whose tile
-// the path would repeat more often than this (fewer times when it is sliced
-// or the path has many knots, far fewer when the seams are welded) gets a
+// size. So that every input stays within the fuzzer's time bound, a fit
+// whose tile the path would repeat more often than this (fewer times at full
+// quality, when the tile is sliced or when the path has many knots) gets a
 // target size that brings the count down; huge and non-finite sizes still
 // reach the engine.
-constexpr double kMaxTiles = 2000, kMaxFullQualityTiles = 600, kMaxWeldedTiles = 150;
+constexpr double kMaxTiles = 2000, kMaxFullQualityTiles = 600;
+constexpr double kLongestPath = 1e30;
+
+double PathLength(BezierShape& shape) {
+    double length = 0;
+    for (int s = 0; s < shape.splineCount; ++s) length += shape.GetSpline(s)->SplineLength();
+    return length;
+}
 
 void BoundTileCount(BezierShape& shape, const Point3& box, const QN_RowSettings& settings, qnTransformParams& fit) {
-    double pathLength = 0;
+    const double pathLength = PathLength(shape);
     int knots = 0;
-    for (int s = 0; s < shape.splineCount; ++s) {
-        pathLength += shape.GetSpline(s)->SplineLength();
-        knots += shape.GetSpline(s)->KnotCount();
-    }
+    for (int s = 0; s < shape.splineCount; ++s) knots += shape.GetSpline(s)->KnotCount();
     if (std::isnan(pathLength)) return;
     // The shortest side the tile can have along the path, whatever the fit's rotation.
     double tile = 1e300;
@@ -97,7 +100,7 @@ void BoundTileCount(BezierShape& shape, const Point3& box, const QN_RowSettings&
         const float side = fit.TargetSize[a] >= 0.0f ? std::fmax(fit.TargetSize[a], 0.01f) : std::fabs(box[a]);
         tile = std::fmin(tile, (double)side);
     }
-    double limit = settings.FullQuality ? (settings.Weld ? kMaxWeldedTiles : kMaxFullQualityTiles) : kMaxTiles;
+    double limit = settings.FullQuality ? kMaxFullQualityTiles : kMaxTiles;
     limit /= (1.0 + std::clamp(settings.Interpolation, 0, 100)) * std::fmax(1.0, knots / 3.0);
     limit = std::fmax(2.0, limit);
     if (!(pathLength > limit * tile)) return;
@@ -118,10 +121,15 @@ int FuzzDeformEngine(const uint8_t* data, size_t size) {
     const bool ordinary = in.OrdinaryOnly();
     // Huge and non-finite input can make the strip as long as the engine's
     // caps allow, whatever the bound below guesses: such input is built at
-    // viewport quality, whose strip is cheap to repeat (the full-quality
-    // strip at its caps takes tens of seconds under the sanitizers, and its
-    // seam weld is not yet linear).
+    // viewport quality, whose strip is cheap to repeat (a full-quality strip
+    // at its caps takes tens of seconds under the sanitizers).
     if (!in.OrdinaryOnly()) settings.FullQuality = 0;
+    // A path so long that no fitted tile length is a number (it overflows,
+    // or the path's length does) gives every run a piece of the whole strip
+    // at the engine's cap: runs times 10,000 tiles, 13 million faces and over
+    // 30 s under the sanitizers for 26 runs. Such paths are not run until the
+    // engine bounds its output by the path rather than by each run.
+    if (PathLength(shape) > kLongestPath) return 0;
     BoundTileCount(shape, box, settings, fit);
 
     QN_SplinePath path;
