@@ -136,6 +136,8 @@ TEST_F(DamagedSceneFile, SlotsKeepOnlyTargetsOfTheirKind) {
     Mtl* firstSlot = multi->GetSubMtl(0);
     TriObject* tri = CreateNewTriObject();
     StdMat2* mtl = NewDefaultStdMat();
+    TriObject* nodeObject = CreateNewTriObject();
+    INode* node = session.CreateNode(nodeObject, L"Node");
     struct Case {
         const char* what;
         ReferenceMaker* maker;
@@ -148,6 +150,7 @@ TEST_F(DamagedSceneFile, SlotsKeepOnlyTargetsOfTheirKind) {
         {"a material as the object's block", obj, 0, mtl, block},
         {"a mesh as a sub-material", multi, 0, tri, firstSlot},
         {"a material as the material's block", multi, multi->NumSubMtls(), mtl, multi->GetParamBlock(0)},
+        {"a material as a node's object", node, 0, mtl, nodeObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
