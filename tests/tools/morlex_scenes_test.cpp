@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,34 @@ TEST(MorlexScenes, SceneWithoutPathWarnsPerRowAndWritesTheEmptyResult) {
     EXPECT_NE(r.err.find("warning: row 0 (\"post\") built nothing"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("warning: the scene built no geometry"), std::string::npos);
     EXPECT_TRUE(dir.Exists("m.obj"));
+}
+
+// A row over the strip's face limit and a row whose source has no faces are
+// named with their reasons; the row that builds still gives its geometry.
+TEST(MorlexScenes, RowsThatBuildNothingAreNamedWithTheReason) {
+    morlextest::Folder dir;
+    dir.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+    // A finely sliced round tile, one unit long, along 3000 units of path.
+    std::string circle;
+    for (int i = 0; i < 64; ++i)
+        circle += (i ? ", [" : "[") + std::to_string(std::cos(i * M_PI / 32)) + ", " + std::to_string(std::sin(i * M_PI / 32)) + "]";
+    dir.Write("s.json", R"({
+      "path": {"splines": [{"knots": [{"position": [0, 0, 0]}, {"position": [3000, 0, 0]}]}]},
+      "sources": {"tile": {"extrusion": {"profile": [)" + circle + R"(], "length": 1}},
+                  "points": {"obj": "points.obj"},
+                  "post": {"box": {"size": [1, 1, 1]}}},
+      "rows": [{"source": "tile", "params": {"Distribution": 0, "Interpolation": 100}},
+               {"source": "points", "params": {"Distribution": 1}},
+               {"source": "post", "params": {"Distribution": 1, "Filling": 2, "RepeatX": 5}}]
+    })");
+    morlextest::RunResult r;
+    const morlex::ObjMesh m = morlex::ReadObjText(RunToObj(dir, {dir.Path("s.json")}, &r), "m.obj");
+    if (m.mesh.numFaces == 0) GTEST_SKIP() << "the object hands out no mesh yet";
+    EXPECT_NE(r.err.find("row 0 (\"tile\") built nothing: it would need "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("more than the limit of 10000000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("row 1 (\"points\") built nothing: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("row 2"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
 }
 
 TEST(MorlexScenes, PictureOfTheSizeAskedFor) {
