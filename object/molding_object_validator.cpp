@@ -1,24 +1,58 @@
-// Node validation of the molding object's pick buttons and scripts: a node
-// already in "NodeList" is refused, and so is a node that depends on the
-// object (its own node, or anything referencing it), which would close a
-// reference loop. An empty candidate is refused: there is nothing to add.
+// Node admission of the molding object's pick buttons and scripts. The cheap
+// tests that need no evaluation come first, so that a node depending on the
+// object (its own node above all) is refused before anything evaluates it:
+// evaluating the object's own node from inside one of its edits would build
+// the object again. An empty candidate is refused: there is nothing to add.
 #include "object/molding_object_validator.h"
 
 #include "animtbl.h"
 #include "inode.h"
+#include "maxapi.h"
+#include "object/invalid_ptr.h"
+#include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 
-BOOL QuarnelMoldingObjectValidatorClass::Validate(PB2Value& v) {
-    INode* c = dynamic_cast<INode*>(v.r);
-    if (!c || !Object) return FALSE;
-    IParamBlock2* pb = Object->ParamBlock;
-    if (pb) {
-        const int n = pb->Count(pb_NodeList);
-        for (int i = 0; i < n; ++i)
-            if (pb->GetINode(pb_NodeList, 0, i) == c) return FALSE;
+namespace {
+
+bool IsListed(IParamBlock2* pb, INode* node, int keepEntry) {
+    if (!pb) return false;
+    const int n = pb->Count(pb_NodeList);
+    for (int i = 0; i < n; ++i)
+        if (i != keepEntry && pb->GetINode(pb_NodeList, 0, i) == node) return true;
+    return false;
+}
+
+// The host's dependency test: every dependent the object's notification
+// reaches gets the flag.
+bool DependsOnObject(QuarnelMoldingObject* obj, INode* node) {
+    node->ClearAFlag(A_DEPENDENCY_TEST);
+    obj->NotifyDependents(FOREVER, 0, REFMSG_TEST_DEPENDENCY, NOTIFY_ALL, TRUE);
+    return node->TestAFlag(A_DEPENDENCY_TEST) != 0;
+}
+
+bool HasKind(INode* node, QN_NodeRole role) {
+    if (role == QN_NodeRole::Any) return true;
+    if (!inode_is_valid(node)) return false;
+    const SClass_ID want = role == QN_NodeRole::Path ? SHAPE_CLASS_ID : GEOMOBJECT_CLASS_ID;
+    try {
+        Interface* ip = GetCOREInterface();
+        Object* o = node->EvalWorldState(ip ? ip->GetTime() : 0).obj;
+        return o && o->SuperClassID() == want;
+    } catch (...) {
+        return false;
     }
-    c->ClearAFlag(A_DEPENDENCY_TEST);
-    Object->NotifyDependents(FOREVER, 0, REFMSG_TEST_DEPENDENCY, NOTIFY_ALL, TRUE);
-    return c->TestAFlag(A_DEPENDENCY_TEST) ? FALSE : TRUE;
+}
+
+}  // namespace
+
+bool QuarnelMoldingObjectValidatorClass::Admits(INode* node, QN_NodeRole role, int keepEntry) {
+    if (!Object || IsInvalidPtr(node)) return false;
+    if (IsListed(Object->ParamBlock, node, keepEntry)) return false;
+    if (DependsOnObject(Object, node)) return false;
+    return HasKind(node, role);
+}
+
+BOOL QuarnelMoldingObjectValidatorClass::Validate(PB2Value& v) {
+    return Admits(dynamic_cast<INode*>(v.r), QN_NodeRole::Any) ? TRUE : FALSE;
 }

@@ -1,13 +1,26 @@
-// The node validator of the molding object: it decides which nodes the pick
-// buttons and scripts may put into "NodeList" and "Surface". It points back
-// at its object.
+// The node validator of the molding object and its admission test: which
+// nodes the pick buttons and scripts may put into "NodeList" and "Surface".
+// It points back at its object.
 #pragma once
 #include "iparamb2.h"
 
+class INode;
 class QuarnelMoldingObject;
+
+// What an admitted node is to become. A source must evaluate to a geometric
+// object and the path to a shape; Any leaves the kind to the caller (the
+// validator's own answer: the pick filters judge the kind).
+enum class QN_NodeRole { Any, Source, Path };
 
 class QuarnelMoldingObjectValidatorClass : public PBValidator {
 public:
     QuarnelMoldingObject* Object = nullptr;
+    // The one admission test of "NodeList" and "Surface": a node, not an
+    // entry of "NodeList" (entry keepEntry excepted: the one a replacement
+    // writes over), nothing that depends on the object (its own node among
+    // them: taking it would close a reference loop), and, for a source or
+    // the path, a usable node of that kind at the current time.
+    bool Admits(INode* node, QN_NodeRole role, int keepEntry = -1);
+    // Admits the candidate node in any role.
     BOOL Validate(PB2Value& v) override;
 };

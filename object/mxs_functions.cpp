@@ -1,11 +1,8 @@
 // The functions of the script interface "mxs": the batch bracket with its
 // super hold, row selection, adding, removing and replacing source nodes,
 // the path, and the model version.
-#include <vector>
-
 #include "build/row_source_meshes.h"
 #include "maxapi.h"
-#include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 #include "object/rollup_dlg_procs.h"
@@ -14,8 +11,9 @@
 
 namespace {
 
-// The label of the batch's undo step.
+// The labels of the batch's undo step and of a removal.
 constexpr int kScriptUpdateString = 1630;
+constexpr int kRemoveSourceString = 17;
 
 TimeValue CurrentTime() {
     Interface* ip = GetCOREInterface();
@@ -30,44 +28,13 @@ struct Unsuspended {
     ~Unsuspended() { obj.Suspended = saved; }
 };
 
-// The row's "Length", "Width" and "Height" become its measured source size
-// and its size is unlocked.
-void ResetRowSizeToSource(QuarnelMoldingObject& obj, int row, TimeValue t) {
-    IParamBlock2* pb = obj.ParamBlock;
-    const Point3 size = obj.RowTable[row].MeasuredSize;
-    pb->SetValue(QN_ROW_TAB(pb_Length), t, size.x, row);
-    pb->SetValue(QN_ROW_TAB(pb_Width), t, size.y, row);
-    pb->SetValue(QN_ROW_TAB(pb_Height), t, size.z, row);
-    pb->SetValue(QN_ROW_TAB(pb_LockSize), t, 0, row);
-}
-
 }  // namespace
 
-bool QuarnelMoldingObject::ScriptMayTakeNode(INode* node, bool asPath, int replacing) {
-    if (!ParamBlock || !inode_is_valid(node)) return false;
-    // The right kind of object: a shape for the path, geometry for a source.
-    Object* o = node->EvalWorldState(CurrentTime()).obj;
-    if (!o) return false;
-    const SClass_ID want = asPath ? SHAPE_CLASS_ID : GEOMOBJECT_CLASS_ID;
-    if (o->SuperClassID() != want) return false;
-    // The validator's tests: not listed already, not the object's own node
-    // nor anything else that depends on the object.
-    const int n = ParamBlock->Count(pb_NodeList);
-    for (int i = 0; i < n; ++i) {
-        if (i == replacing) continue;
-        INode* listed = nullptr;
-        Interval iv = FOREVER;
-        if (ParamBlock->GetValue(pb_NodeList, 0, listed, iv, i) && listed == node) return false;
-    }
-    if (DependsOn(node)) return false;
-    PB2Value v;
-    v.r = node;
-    return Validator.Validate(v) != FALSE;
-}
-
 void QuarnelMoldingObject::BeginUpdate() {
-    // One batch at a time: a second super hold would stay open and swallow
-    // every later undo record.
+    // The batch's super hold is the script's own, apart from the object's
+    // nested brackets, whose holds inside the batch go into it. One batch at
+    // a time: a second super hold would stay open and swallow every later
+    // undo record.
     if (SuperHoldOpen) return;
     theHold.SuperBegin();
     SetUpdateState(false, false);
@@ -112,10 +79,14 @@ void QuarnelMoldingObject::EndUpdate(Tab<int>* indexes) {
 void QuarnelMoldingObject::SetSelection(int index) {
     if (!ParamBlock || index < 0 || index >= ParamBlock->Count(pb_NodeList) || index == SelectedRow) return;
     const TimeValue t = CurrentTime();
-    theHold.Begin();
+    // Only a hold opened here is accepted: while holds are suppressed (the
+    // host deleting nodes) nothing opens, and an outer hold of the object's
+    // must stay open.
+    const int depth = HoldDepth;
+    HoldBegin(false);
     SelectedRow = index;
     ParamBlock->SetValue(pb_SelectedNodeIndex, t, index);
-    theHold.Accept(nullptr);
+    if (HoldDepth > depth) HoldAccept(nullptr);
     UpdateUIFromSelectedNode(t, false);
     GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->SelectNodeListRow(index);
     UIDirty = 1;
@@ -131,7 +102,7 @@ void QuarnelMoldingObject::AddNodes(Tab<INode*>* nodes) {
     Unsuspended scope(*this);
     for (int i = 0; i < nodes->Count(); ++i) {
         INode* node = (*nodes)[i];
-        if (ScriptMayTakeNode(node, false, -1)) ParamBlock->Append(pb_NodeList, 1, &node);
+        if (Validator.Admits(node, QN_NodeRole::Source)) ParamBlock->Append(pb_NodeList, 1, &node);
     }
 }
 
@@ -142,6 +113,12 @@ void QuarnelMoldingObject::RemoveNodes(Tab<int>* indexes) {
     // table is left as it was.
     Tab<int> order(*indexes);
     order.Sort(CompareIndexDescending);
+    // All the removals are one undo step, the list entries with the rows'
+    // table entries: without a hold of its own, undo would bring back only
+    // the table entries that each row's deletion records, and the tables
+    // would no longer match the list.
+    const int depth = HoldDepth;
+    HoldBegin(false);
     int last = -1;
     for (int k = 0; k < order.Count(); ++k) {
         const int i = order[k];
@@ -149,6 +126,7 @@ void QuarnelMoldingObject::RemoveNodes(Tab<int>* indexes) {
         ParamBlock->Delete(pb_NodeList, i, 1);
         last = i;
     }
+    if (HoldDepth > depth) HoldAccept(GetString(kRemoveSourceString));
 }
 
 void QuarnelMoldingObject::ReplaceNode(INode* node, int index, bool resetSize) {
@@ -157,14 +135,16 @@ void QuarnelMoldingObject::ReplaceNode(INode* node, int index, bool resetSize) {
     const TimeValue t = CurrentTime();
     // The row table may be shorter than the node list (appends made while
     // suspended): both bound the index.
-    if (index < ParamBlock->Count(pb_NodeList) && index < RowTable.Count() && ScriptMayTakeNode(node, false, index)) {
+    if (index < ParamBlock->Count(pb_NodeList) && index < RowTable.Count() && Validator.Admits(node, QN_NodeRole::Source, index)) {
         ParamBlock->SetValue(pb_NodeList, t, node, index);
         RowTable[index].Node = nullptr;
         CollectSourceRow(index, t, false, false);
         BuildMultiMaterial();
         RemapRowMaterialIDs(&RowTable, CombinedMaterialOn != 0, index);
-        UpdateObjectSize(index, t);
-        if (resetSize) ResetRowSizeToSource(*this, index, t);
+        if (resetSize)
+            ResetRowSize(index, t);
+        else
+            UpdateObjectSize(index, t);
         PropagateDirtyRows(t, index, 0);
     }
     if (SelectedRow >= 0 && SelectedRow < RowTable.Count()) UpdateUIFromSelectedNode(t, true);
@@ -172,7 +152,7 @@ void QuarnelMoldingObject::ReplaceNode(INode* node, int index, bool resetSize) {
 }
 
 void QuarnelMoldingObject::SetPath(INode* node) {
-    if (!ParamBlock || (node && !ScriptMayTakeNode(node, true, -1))) return;
+    if (!ParamBlock || (node && !Validator.Admits(node, QN_NodeRole::Path))) return;
     const TimeValue t = CurrentTime();
     PathNode = node;
     ParamBlock->SetValue(pb_Surface, t, node);

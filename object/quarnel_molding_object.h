@@ -68,8 +68,8 @@ public:
     Interval ObjectValidity(TimeValue) override { return Validity; }
 
     // ------------------------------------------------ script interface "mxs"
-    // (mxs_functions.cpp; node writes pass the validator's tests and the
-    // kind test of their parameter)
+    // (mxs_functions.cpp; node writes pass the validator's admission test
+    // for their parameter)
     int GetSelectedMeshNum() override { return SelectedRow; }
     void SinhronizeObjects() override { SyncRowsWithNodeList(); }
     void BeginUpdate() override;
@@ -82,9 +82,6 @@ public:
     void SetPath(INode* node) override;
     void UpdateModelVersion() override;
     int GetModelVersion() override;
-    // Whether a script may write node into "Surface" (asPath) or into
-    // "NodeList" (at entry `replacing`, or appended with -1).
-    bool ScriptMayTakeNode(INode* node, bool asPath, int replacing);
 
     // ------------------------------------------------ row evaluation
     // Reads the globals and row `row`'s table entries at t into Settings and

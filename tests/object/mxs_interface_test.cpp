@@ -98,6 +98,38 @@ TEST(MxsInterface, RemoveNodesDeletesEachListedIndexOnceFromTheTop) {
     EXPECT_EQ(indexes[3], 7);
 }
 
+TEST(MxsInterface, RemoveNodesIsOneUndoStepThatKeepsTheTablesInStep) {
+    LoadModuleStrings();
+    MxsScene sc(4);
+    const ParamID offsets = QN_ROW_TAB(pb_OffsetY);
+    for (int r = 0; r < 4; ++r) sc.pb()->SetValue(offsets, 0, 1.0f + r, r);
+    auto entries = [&] {
+        std::vector<float> out;
+        for (int r = 0; r < sc.pb()->Count(offsets); ++r) out.push_back(sc.pb()->GetFloat(offsets, 0, r));
+        return out;
+    };
+    const int steps = theHold.NumUndoSteps();
+    Tab<int> indexes;
+    for (int i : {2, 0}) indexes.AppendCopy(i);
+    FPParams p(1, TYPE_INT_TAB, &indexes);
+    sc.Call(mxs_RemoveNodes, &p);
+    EXPECT_EQ(theHold.NumUndoSteps(), steps + 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(L"Remove source"));
+    EXPECT_EQ(sc.obj->HoldDepth, 0);
+    EXPECT_EQ(theHold.GetBeginDepth(), 0);
+    EXPECT_EQ(entries(), (std::vector<float>{2, 4}));
+
+    // Undo brings the list entries back with their rows' settings.
+    ASSERT_TRUE(sc.session.Undo());
+    EXPECT_EQ(sc.Listed(), sc.nodes);
+    EXPECT_EQ(entries(), (std::vector<float>{1, 2, 3, 4}));
+    sc.Call(mxs_SinhronizeObjects);
+    EXPECT_EQ(sc.obj->RowTable.Count(), 4);
+    ASSERT_TRUE(sc.session.Redo());
+    EXPECT_EQ(sc.Listed(), (std::vector<INode*>{sc.nodes[1], sc.nodes[3]}));
+    EXPECT_EQ(entries(), (std::vector<float>{2, 4}));
+}
+
 TEST(MxsInterface, SetSelectionIsOneUndoStepAndNothingForTheSameRow) {
     MxsScene sc(3);
     const int steps = theHold.NumUndoSteps();
@@ -116,6 +148,19 @@ TEST(MxsInterface, SetSelectionIsOneUndoStepAndNothingForTheSameRow) {
     // Selecting it again records nothing.
     sc.Call(mxs_SetSelection, &p);
     EXPECT_EQ(theHold.NumUndoSteps(), steps + 1);
+
+    // While holds are suppressed (nodes being deleted) it opens none, and an
+    // outer hold of the object stays open around it.
+    sc.obj->HoldBegin(false);
+    sc.obj->HoldSuppressed = 1;
+    FPParams q(1, TYPE_INT, 0);
+    sc.Call(mxs_SetSelection, &q);
+    EXPECT_EQ(sc.obj->SelectedRow, 0);
+    EXPECT_EQ(sc.obj->HoldDepth, 1);
+    EXPECT_EQ(theHold.GetBeginDepth(), 1);
+    sc.obj->HoldSuppressed = 0;
+    sc.obj->HoldAccept(nullptr);
+    EXPECT_EQ(theHold.GetBeginDepth(), 0);
 }
 
 TEST(MxsInterface, BatchIsOneSuperHoldAndBuildsOnlyAtItsEnd) {
@@ -148,7 +193,9 @@ TEST(MxsInterface, BatchIsOneSuperHoldAndBuildsOnlyAtItsEnd) {
         EXPECT_EQ(sc.obj->Suspended, 0);
         // The table writes made in the batch landed.
         EXPECT_EQ(sc.pb()->GetInt(QN_ROW_TAB(pb_RepeatX), 0, 1), 4);
-        if (withIndexes) EXPECT_EQ(sc.obj->ViewportMesh.getNumVerts(), (3 + 4) * 8);
+        if (withIndexes) {
+            EXPECT_EQ(sc.obj->ViewportMesh.getNumVerts(), (3 + 4) * 8);
+        }
     }
     // Without a batch, EndUpdate0 resumes but accepts no super hold.
     const int steps = theHold.NumUndoSteps();
