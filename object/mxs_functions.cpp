@@ -90,9 +90,7 @@ void QuarnelMoldingObject::SetSelection(int index) {
     UpdateUIFromSelectedNode(t, false);
     GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->SelectNodeListRow(index);
     UIDirty = 1;
-    GetRollupDlgProc(QN_ROLLOUT_PARAMS)->UpdateRowControls(ParamsWnd, t);
-    GetRollupDlgProc(QN_ROLLOUT_ADVANCED)->UpdateRowControls(AdvancedWnd, t);
-    GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->UpdateRowControls(BaseParamsWnd, t);
+    RefreshRowRollouts(t);
     GetRollupDlgProc(QN_ROLLOUT_PARAMS)->FillSelectionSetCombo();
     RedrawObject(t);
 }

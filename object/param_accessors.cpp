@@ -16,6 +16,7 @@
 #include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/rollup_dlg_procs.h"
 #include "object/row_modes.h"
 #include "win_user32.h"
 
@@ -31,6 +32,11 @@ void FocusAndRedraw() {
     SetFocus(GetCOREInterface()->GetMAXHWnd());
     GetCOREInterface()->RedrawViews(CurrentTime(), REDRAW_NORMAL);
     theHold.Resume();
+}
+
+// The Params rollout shows the selected row's settings again.
+void RefreshParamsRollout(QuarnelMoldingObject* obj, TimeValue t) {
+    GetRollupDlgProc(QN_ROLLOUT_PARAMS)->UpdateRowControls(obj->ParamsWnd, t);
 }
 
 bool AutoUpdateOn(IParamBlock2* pb, TimeValue t) { return pb->GetInt(pb_AutoUpdate, t, 0) != 0; }
@@ -60,6 +66,7 @@ void SizeNewRow(QuarnelMoldingObject* obj, IParamBlock2* pb, int n, TimeValue t)
     pb->SetValue(pb_Filling, t, 1, n);
     pb->SetValue(pb_LockedSizes, t, m, n);
     if (n == obj->SelectedRow) {
+        RefreshParamsRollout(obj, t);
         pb->SetValue(pb_Length, t, m.x, 0);
         pb->SetValue(pb_Width, t, m.y, 0);
         pb->SetValue(pb_Height, t, m.z, 0);
@@ -182,9 +189,12 @@ void MeshPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID n, int, Tim
                 if (s != obj->SelectedRow) {
                     obj->SelectedRow = s;
                     pb->EnableNotifications(FALSE);
+                    GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->SelectNodeListRow(s);
                     obj->UpdateUIFromSelectedNode(t, false);
                     obj->UIDirty = 1;
+                    RefreshParamsRollout(obj, t);
                     pb->EnableNotifications(TRUE);
+                    obj->RedrawObject(t);
                 }
                 FocusAndRedraw();
                 obj->ProxyWriteGuard = 0;
@@ -194,7 +204,10 @@ void MeshPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID n, int, Tim
             case pb_AlignType:
             case pb_Distance:
             case pb_Preview:
+                theHold.Suspend();
+                RefreshParamsRollout(obj, t);
                 FocusAndRedraw();
+                theHold.Resume();
                 break;
             case pb_ProcessSplinesSeparately: {
                 theHold.Suspend();

@@ -123,6 +123,9 @@ public:
     bool UseAdaptiveUpdate(TimeValue t);
     // Copies the selected row's entries into the proxies.
     void UpdateUIFromSelectedNode(TimeValue t, bool refreshRollups);
+    // Refreshes the row controls of the Params, Advanced and Base Params
+    // rollouts, in that order.
+    void RefreshRowRollouts(TimeValue t);
     // Refreshes the path label of the Params rollout.
     void UpdatePathLabel();
     // Calls the object's Display with t and the node, viewport and flags of

@@ -60,9 +60,11 @@ void QuarnelMoldingObject::UpdateUIFromSelectedNode(TimeValue t, bool refreshRol
     pb->EnableNotifications(TRUE);
     UISyncGuard = 0;
 
-    if (refreshRollups) {
-        GetRollupDlgProc(QN_ROLLOUT_PARAMS)->UpdateRowControls(ParamsWnd, t);
-        GetRollupDlgProc(QN_ROLLOUT_ADVANCED)->UpdateRowControls(AdvancedWnd, t);
-        GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->UpdateRowControls(BaseParamsWnd, t);
-    }
+    if (refreshRollups) RefreshRowRollouts(t);
+}
+
+void QuarnelMoldingObject::RefreshRowRollouts(TimeValue t) {
+    GetRollupDlgProc(QN_ROLLOUT_PARAMS)->UpdateRowControls(ParamsWnd, t);
+    GetRollupDlgProc(QN_ROLLOUT_ADVANCED)->UpdateRowControls(AdvancedWnd, t);
+    GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->UpdateRowControls(BaseParamsWnd, t);
 }

@@ -197,6 +197,16 @@ TEST(EditHooks, LoadingARowRefreshesTheRollupsInOrder) {
         sc.obj->SetSelection(1);
         EXPECT_EQ(log, (std::vector<std::string>{"base.pivot", "base.select1", "params.rows", "advanced.rows",
                                                  "base.rows", "params.sets"}));
+        // A list click (a new "SelectedNodeIndex") selects the row in the
+        // list, loads it and refreshes the Params rollout.
+        log.clear();
+        sc.pb()->SetValue(pb_SelectedNodeIndex, 0, 0);
+        EXPECT_EQ(log, (std::vector<std::string>{"base.select0", "base.pivot", "params.rows"}));
+        EXPECT_EQ(sc.obj->SelectedRow, 0);
+        // A proxy the Params rollout's controls follow refreshes it.
+        log.clear();
+        sc.pb()->SetValue(pb_Distance, 0, 12.0f);
+        EXPECT_EQ(log, (std::vector<std::string>{"params.rows"}));
     }
     for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) RegisterRollupDlgProc(r, nullptr);
     EXPECT_NE(GetRollupDlgProc(0), &procs[0]);
