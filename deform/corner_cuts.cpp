@@ -15,6 +15,10 @@
 
 namespace {
 constexpr float kCutThreshold = 0.0001f;
+// A trimmed piece gets its far cut only when the kept span differs from the
+// piece's length by this many percent or more; a nearly whole piece stays
+// whole rather than cut a sliver off its end.
+constexpr float kFarCutMinPercent = 5.0f;
 
 struct Plane {
     Point3 N;
@@ -73,7 +77,7 @@ void TrimPolyMesh(MNMesh& mesh, float x1, float x2, float x) {
     const float len = b.pmax.x - b.pmin.x;
     mesh.Translate(Point3(x1 - b.pmin.x, 0, 0));
     mesh.Slice(Point3(1, 0, 0), x, kCutThreshold, false, false);
-    if (len > 0 && std::fabs(1.0f - std::fabs(x2 - x1) / len) * 100.0f >= 5.0f)
+    if (len > 0 && std::fabs(1.0f - std::fabs(x2 - x1) / len) * 100.0f >= kFarCutMinPercent)
         mesh.Slice(Point3(-1, 0, 0), -x2, kCutThreshold, true, true);
 }
 
