@@ -7,11 +7,10 @@
 
 #include "animtbl.h"
 #include "inode.h"
-#include "maxapi.h"
 #include "object/invalid_ptr.h"
-#include "object/node_validity.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "splshape.h"
 
 namespace {
 
@@ -31,14 +30,20 @@ bool DependsOnObject(QuarnelMoldingObject* obj, INode* node) {
     return node->TestAFlag(A_DEPENDENCY_TEST) != 0;
 }
 
+// A spline shape, or an object that converts to one: what the path can be.
+bool IsShapeLike(Object* o) { return o->IsSubClassOf(splineShapeClassID) || o->CanConvertToType(splineShapeClassID); }
+
+// The kind is judged on the node's world state at time 0, hidden nodes
+// included, as the pick buttons judge it: the path is shape-like; a source
+// is a geometric object that is not shape-like and reports its polygon count.
 bool HasKind(INode* node, QN_NodeRole role) {
     if (role == QN_NodeRole::Any) return true;
-    if (!inode_is_valid(node)) return false;
-    const SClass_ID want = role == QN_NodeRole::Path ? SHAPE_CLASS_ID : GEOMOBJECT_CLASS_ID;
     try {
-        Interface* ip = GetCOREInterface();
-        Object* o = node->EvalWorldState(ip ? ip->GetTime() : 0).obj;
-        return o && o->SuperClassID() == want;
+        Object* o = node->EvalWorldState(0, TRUE).obj;
+        if (IsInvalidPtr(o)) return false;
+        if (role == QN_NodeRole::Path) return IsShapeLike(o);
+        int faces = 0, verts = 0;
+        return o->SuperClassID() == GEOMOBJECT_CLASS_ID && !IsShapeLike(o) && o->PolygonCount(0, faces, verts);
     } catch (...) {
         return false;
     }

@@ -7,9 +7,10 @@
 class INode;
 class QuarnelMoldingObject;
 
-// What an admitted node is to become. A source must evaluate to a geometric
-// object and the path to a shape; Any leaves the kind to the caller (the
-// validator's own answer: the pick filters judge the kind).
+// What an admitted node is to become. The path must evaluate to a spline
+// shape or to an object that converts to one; a source to a geometric object
+// that is neither and reports its polygon count. Any leaves the kind to the
+// caller (the validator's own answer).
 enum class QN_NodeRole { Any, Source, Path };
 
 class QuarnelMoldingObjectValidatorClass : public PBValidator {
@@ -19,7 +20,7 @@ public:
     // entry of "NodeList" (entry keepEntry excepted: the one a replacement
     // writes over), nothing that depends on the object (its own node among
     // them: taking it would close a reference loop), and, for a source or
-    // the path, a usable node of that kind at the current time.
+    // the path, a node of that kind (the kinds the pick buttons accept).
     bool Admits(INode* node, QN_NodeRole role, int keepEntry = -1);
     // Admits the candidate node in any role.
     BOOL Validate(PB2Value& v) override;

@@ -317,4 +317,39 @@ TEST(Validator, RefusesListedNodesNodesThatDependOnTheObjectAndNothing) {
     }
 }
 
+// A geometric object that cannot report its polygon count.
+struct UncountedObject : GeomObject {
+    ObjectState Eval(TimeValue) override { return ObjectState(this); }
+};
+
+TEST(Validator, AdmitsEachRoleOnlyItsKindOfNode) {
+    MoldingScene scene;
+    scene.AddRows(1);
+    INode* box = MakeBoxNode(scene.session, L"Box");
+    INode* shape = scene.SetPath({fixtures::OpenLine(10)}, L"Shape");
+    INode* uncounted = scene.session.CreateNode(new UncountedObject, L"Uncounted");
+    INode* listed = scene.pb()->GetINode(pb_NodeList, 0, 0);
+    struct Case {
+        const char* what;
+        INode* node;
+        bool source, path, any;
+    };
+    const Case cases[] = {
+        {"a box", box, true, false, true},
+        {"a shape", shape, false, true, true},
+        {"no polygon count", uncounted, false, false, true},
+        {"a listed node", listed, false, false, false},
+        {"the object's own node", scene.objNode, false, false, false},
+    };
+    QuarnelMoldingObjectValidatorClass& v = scene.obj->Validator;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(v.Admits(c.node, QN_NodeRole::Source), c.source);
+        EXPECT_EQ(v.Admits(c.node, QN_NodeRole::Path), c.path);
+        EXPECT_EQ(v.Admits(c.node, QN_NodeRole::Any), c.any);
+    }
+    // A replacement may keep the node it writes over.
+    EXPECT_TRUE(v.Admits(listed, QN_NodeRole::Source, 0));
+}
+
 }  // namespace
