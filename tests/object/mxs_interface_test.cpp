@@ -128,6 +128,20 @@ TEST(MxsInterface, RemoveNodesIsOneUndoStepThatKeepsTheTablesInStep) {
     ASSERT_TRUE(sc.session.Redo());
     EXPECT_EQ(sc.Listed(), (std::vector<INode*>{sc.nodes[1], sc.nodes[3]}));
     EXPECT_EQ(entries(), (std::vector<float>{2, 4}));
+
+    // Inside a batch the removal goes into the batch's one step.
+    const int before = theHold.NumUndoSteps();
+    sc.Call(mxs_BeginUpdate);
+    Tab<int> first;
+    first.AppendCopy(0);
+    FPParams q(1, TYPE_INT_TAB, &first);
+    sc.Call(mxs_RemoveNodes, &q);
+    sc.Call(mxs_EndUpdate0);
+    EXPECT_EQ(theHold.NumUndoSteps(), before + 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(L"Script update"));
+    ASSERT_TRUE(sc.session.Undo());
+    EXPECT_EQ(sc.Listed(), (std::vector<INode*>{sc.nodes[1], sc.nodes[3]}));
+    EXPECT_EQ(entries(), (std::vector<float>{2, 4}));
 }
 
 TEST(MxsInterface, SetSelectionIsOneUndoStepAndNothingForTheSameRow) {
