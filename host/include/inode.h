@@ -6,6 +6,7 @@
 #pragma once
 #include "object.h"
 #include "color.h"
+#include "gfx.h"
 
 class Mtl;
 
@@ -71,6 +72,11 @@ public:
     // per call.
     Mtl* GetMtl() { return mtl_; }
     void SetMtl(Mtl* matl);
+    // The viewport materials of the node's material (one per sub-material
+    // of a multi-material; one from the wire colour without a material),
+    // for the legacy display.
+    Material* Mtls();
+    int NumMtls();
 
     // Animatable and reference interface.
     Class_ID ClassID() override { return Class_ID(BASENODE_CLASS_ID, 0); }
@@ -104,6 +110,7 @@ private:
     DWORD wireColor_ = 0x00808080;
     bool selected_ = false, frozen_ = false, hidden_ = false, renderable_ = true;
     bool isRoot_ = false, inScene_ = false;
+    std::vector<Material> gfxMtls_;
     ObjectState os_;
     Interval osValid_;
     bool osCached_ = false;

@@ -3,6 +3,7 @@
 // one instance; the host hands the same instance to BeginEditParams as the
 // IObjParam.
 #pragma once
+#include "gfx.h"
 #include "inode.h"
 #include "ipoint2.h"
 
@@ -35,8 +36,15 @@ public:
         return mouseWorld_;
     }
     virtual Point3 GetPointOnCP(IPoint2) { return mouseWorld_; }
+    // The viewport's graphics window, its shading (wireframe or shaded) and
+    // the part of the window that needs redrawing.
+    virtual GraphicsWindow* getGW() { return &gw_; }
+    virtual BOOL IsWire() { return wire_ ? TRUE : FALSE; }
+    virtual Rect GetDammageRect() { return damage_; }
 
     // Host side.
+    void HostSetWire(bool w) { wire_ = w; }
+    void HostSetDamageRect(const Rect& r) { damage_ = r; }
     void HostSetMouseWorldPoint(const Point3& p) { mouseWorld_ = p; }
     void HostSetClosestHit(INode* n) { closestHit_ = n; }
     void HostSetAlive(bool a) { alive_ = a; }
@@ -46,8 +54,11 @@ private:
     INode* closestHit_ = nullptr;
     HWND hwnd_ = nullptr;
     bool alive_ = true;
+    bool wire_ = false;
     Matrix3 affineTM_;
     Point3 mouseWorld_;
+    GraphicsWindow gw_;
+    Rect damage_;
 };
 
 // Filters the nodes a pick mode may pick.

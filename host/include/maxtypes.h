@@ -11,6 +11,7 @@ typedef int TimeValue;
 
 typedef ULONG SClass_ID;
 typedef unsigned short MtlID;
+typedef unsigned short UWORD;
 typedef ULONG_PTR ArgVal;
 
 class Class_ID {

@@ -11,6 +11,14 @@
 #include "box3.h"
 #include "maxtypes.h"
 #include "windows.h"
+#include <memory>
+
+class BaseInterface;
+class GraphicsWindow;
+class HitRegion;
+class InterfaceServer;
+class Material;
+namespace qnhost { class MeshDisplayState; }
 
 typedef Point3 UVVert;
 typedef DWORD ChannelMask;
@@ -188,6 +196,17 @@ public:
     // Accesses to the box cache used by getBoundingBox.
     bool BoundingBoxValid() const { return bdgBox.Valid(); }
 
+    // Legacy viewport drawing (gfx.h): render draws the faces into the
+    // window with its current transform (tested against its hit region while
+    // picking); select answers whether a face is in the hit region, stopping
+    // at the first hit when abortOnHit is set. Hidden faces are skipped.
+    void render(GraphicsWindow* gw, Material* ma, RECT* rp, int compFlags, int numMat = 1, InterfaceServer* = nullptr);
+    BOOL select(GraphicsWindow* gw, Material* ma, HitRegion* hr, int abortOnHit = FALSE, int numMat = 1);
+    // The retained-mode display interface (IMesh_DISPLAY2_INTERFACE_ID in
+    // Graphics/IMeshDisplay2.h), owned by the mesh; null for other IDs. A
+    // copy of a mesh starts without display data.
+    BaseInterface* GetInterface(Interface_ID id);
+
 private:
     // The box cache. A reader that finds it empty computes the box itself
     // and stores it unless another reader is storing one; a stored box is
@@ -228,6 +247,7 @@ private:
     };
     Box3 ComputeBoundingBox() const;
     BoxCache bdgBox;
+    std::unique_ptr<qnhost::MeshDisplayState> display_;
 };
 
 // Mesh edits: attach another mesh with a transform, detach faces, slice.

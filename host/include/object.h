@@ -8,8 +8,17 @@
 #include "point2.h"
 #include "ipoint2.h"
 #include "mesh.h"
+#include "Graphics/IRenderItemContainer.h"
+#include "Graphics/ObjectDisplayRequirement.h"
 
 class INode;
+class SnapInfo;
+namespace MaxSDK {
+namespace Graphics {
+class UpdateDisplayContext;
+class UpdateNodeContext;
+}  // namespace Graphics
+}  // namespace MaxSDK
 class Object;
 class ViewExp;
 class CreateMouseCallBack;
@@ -124,6 +133,19 @@ public:
     virtual int UsesWireColor() { return TRUE; }
     virtual int NumSubObjTypes() { return 0; }
     virtual void SetExtendedDisplay(int) {}
+    virtual void Snap(TimeValue, INode*, SnapInfo*, IPoint2*, ViewExp*) {}
+
+    // Retained-mode display. GetObjectDisplayRequirement answers
+    // ObjectDisplayRequireLegacyDisplayMode when the host must also call
+    // Display in retained-mode viewports. The host calls PrepareDisplay once
+    // per object and UpdatePerNodeItems per node, with an empty container.
+    virtual unsigned long GetObjectDisplayRequirement() const { return 0; }
+    virtual bool PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext&) { return false; }
+    virtual bool UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext&,
+                                    MaxSDK::Graphics::UpdateNodeContext&,
+                                    MaxSDK::Graphics::IRenderItemContainer&) { return false; }
+    // The object's own render items.
+    MaxSDK::Graphics::RenderItemHandleArray mRenderItemHandles;
 };
 
 class Object : public BaseObject {

@@ -29,3 +29,17 @@ QN_HOST_EXPORT HWND WINAPI GetFocus();
 #define MB_ICONSTOP MB_ICONHAND
 #endif
 #define LoadString LoadStringW
+
+// Virtual-key codes of the keys and buttons the plug-in reads.
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
+#define VK_SHIFT   0x10
+#define VK_CONTROL 0x11
+#define VK_MENU    0x12
+
+extern "C" {
+// The state of a key: bit 15 set while it is down, bit 0 set when it was
+// pressed since the previous call for that key.
+QN_HOST_EXPORT SHORT WINAPI GetAsyncKeyState(int vKey);
+}

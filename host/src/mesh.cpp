@@ -3,6 +3,7 @@
 #include "mesh.h"
 #include "fault_hooks.h"
 #include "mesh_storage.h"
+#include "mesh_display_state.h"
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -59,6 +60,9 @@ void Mesh::swap(Mesh& o) noexcept {
     std::swap(edgeSel, o.edgeSel);
     std::swap(selLevel, o.selLevel);
     bdgBox.swap(o.bdgBox);
+    std::swap(display_, o.display_);
+    if (display_) display_->SetOwner(this);
+    if (o.display_) o.display_->SetOwner(&o);
 }
 
 void Mesh::Init() { FreeAll(); }
@@ -70,6 +74,7 @@ void Mesh::FreeAll() {
     FreeArray(tvFace); numTVFaces = 0;
     vertSel.SetSize(0); faceSel.SetSize(0); edgeSel.SetSize(0);
     bdgBox.Invalidate();
+    if (display_) display_->Invalidate();
 }
 
 BOOL Mesh::setNumVerts(int ct, BOOL keep, BOOL synchSel) {
@@ -137,8 +142,8 @@ Box3 Mesh::getBoundingBox(Matrix3* tm) {
     return b;
 }
 
-void Mesh::InvalidateGeomCache() { bdgBox.Invalidate(); }
-void Mesh::InvalidateTopologyCache() { bdgBox.Invalidate(); }
+void Mesh::InvalidateGeomCache() { bdgBox.Invalidate(); if (display_) display_->Invalidate(); }
+void Mesh::InvalidateTopologyCache() { bdgBox.Invalidate(); if (display_) display_->Invalidate(); }
 
 namespace {
 // The copy behind CopyBasics and the copy constructor (which an injected
