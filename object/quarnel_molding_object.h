@@ -4,6 +4,7 @@
 // entry per row. The fields are shared with the build, the display, the
 // notifications and the rollups, which read and write them directly.
 #pragma once
+#include "Graphics/StandardMaterialHandle.h"
 #include "hold.h"
 #include "iparamb2.h"
 #include "max.h"
@@ -194,6 +195,40 @@ public:
     // the rows they are attached to; they lose their own result and pieces.
     void PropagateDirtyRows(TimeValue t, int row, int depth);
 
+    // ------------------------------------------------ viewport display and hit testing
+    // The host also calls the legacy Display in retained-mode viewports.
+    unsigned long GetObjectDisplayRequirement() const override;
+    // Render items of the viewport mesh, and the highlight of the selected
+    // row (see viewport_display.cpp).
+    bool PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext& displayContext) override;
+    bool UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext& displayContext,
+                            MaxSDK::Graphics::UpdateNodeContext& nodeContext,
+                            MaxSDK::Graphics::IRenderItemContainer& targetRenderItemContainer) override;
+    // Icon, "LinkToSpline" following, the adaptive rebuild, and the rows in
+    // legacy viewports. Always 0.
+    int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) override;
+    // Hits the icon, the marker and the viewport mesh; a Ctrl + left-button
+    // point click selects the first row under the mouse.
+    int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt) override;
+    // The object offers no snap points.
+    void Snap(TimeValue, INode*, SnapInfo*, IPoint2*, ViewExp*) override {}
+    void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    void GetDeformBBox(TimeValue t, Box3& box, Matrix3* tm = nullptr, BOOL useSel = FALSE) override;
+    // The local box: viewport mesh, else full-quality mesh, else the path
+    // node's box in the object's space, else the icon box.
+    void ComputeLocalBox(TimeValue t, ViewExp* vpt, Box3& box);
+    // Makes row `index` the selected row, undoably (nothing for an index out
+    // of range or already selected).
+    void SetSelection(int index);
+
+    // ------------------------------------------------ render mesh and conversion
+    // Always &RenderMesh, which the object keeps owning (needDelete FALSE).
+    Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, BOOL& needDelete) override;
+    Object* ConvertToType(TimeValue t, Class_ID obtype) override;
+    int CanConvertToType(Class_ID obtype) override;
+    void GetCollapseTypes(Tab<Class_ID>& clist, Tab<MSTR*>& nlist) override;
+
     // ------------------------------------------------ scene notifications
     void HookSceneNotifications();
     void HookNodeNotifications();
@@ -237,6 +272,7 @@ public:
     Mesh FullQualityMesh;
     Mesh ViewportMesh;
     Mesh RenderMesh;
+    BYTE RenderMeshFullQuality = 0;           // RenderMesh holds a full-quality copy
     Tab<QN_ObjROW> RowTable;
     BYTE UpdateRequested = 0;
     BYTE UIDirty = 0;
@@ -284,6 +320,7 @@ public:
     int LinkToSpline = 0;
     int ShadeSelected = 0;
     Mesh HighlightMesh;
+    MaxSDK::Graphics::StandardMaterialHandle HighlightMaterial;  // made once, kept for the object's life
     BYTE UISyncGuard = 0;
     Tab<wchar_t*> SelectionSetNames;         // heap copies, freed by the object
     QNNotifyMgr PathWatcher;

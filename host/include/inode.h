@@ -62,6 +62,10 @@ public:
     void SetWireColor(DWORD newcol);
     int Selected() const { return selected_ ? 1 : 0; }
     int IsFrozen() const { return frozen_ ? 1 : 0; }
+    // Whether the node depends on the node being edited (shown in its own
+    // colour by the host).
+    int Dependent() const { return dependent_ ? 1 : 0; }
+    void HostSetDependent(bool d) { dependent_ = d; }
     void Freeze(BOOL onOff);
     int IsHidden(DWORD hflags = 0, BOOL forRenderer = FALSE) const;
     void Hide(BOOL onOff);
@@ -108,7 +112,7 @@ private:
     Matrix3 nodeTM_;
     Matrix3 objOffset_;
     DWORD wireColor_ = 0x00808080;
-    bool selected_ = false, frozen_ = false, hidden_ = false, renderable_ = true;
+    bool selected_ = false, frozen_ = false, hidden_ = false, renderable_ = true, dependent_ = false;
     bool isRoot_ = false, inScene_ = false;
     std::vector<Material> gfxMtls_;
     ObjectState os_;

@@ -5,7 +5,7 @@
 #include "inode.h"
 #include "mesh.h"
 #include "mesh_display_state.h"
-#include <map>
+#include <vector>
 
 namespace {
 bool faceUsable(const Mesh& m, int f) {
@@ -61,23 +61,46 @@ bool MeshDisplayState::upToDate() const {
 
 void MeshDisplayState::rebuild() {
     const Mesh& m = *owner_;
-    auto g = std::make_shared<DisplayGeometry>();
+    // The last snapshot's memory is reused when no render item holds it any
+    // more (the usual case between redraws): no fresh pages to fault in.
+    std::shared_ptr<DisplayGeometry> g = geometry_.use_count() == 1 ? geometry_ : nullptr;
+    if (!g) g = std::make_shared<DisplayGeometry>();
+    geometry_.reset();
     g->verts.assign(m.verts, m.verts + m.numVerts);
+    g->faceVerts.clear();
+    g->mtlIDs.clear();
     g->faceVerts.reserve((size_t)m.numFaces * 3);
     g->mtlIDs.reserve((size_t)m.numFaces);
-    std::map<MtlID, std::shared_ptr<std::vector<int>>> byID;
+    std::vector<int> perID(0x10000, 0);
     for (int f = 0; f < m.numFaces; ++f) {
         if (!faceUsable(m, f)) continue;
         const Face& face = m.faces[f];
-        int index = g->NumFaces();
-        for (int k = 0; k < 3; ++k) g->faceVerts.push_back((int)face.v[k]);
+        g->faceVerts.insert(g->faceVerts.end(), {(int)face.v[0], (int)face.v[1], (int)face.v[2]});
         g->mtlIDs.push_back(face.getMatID());
-        auto& list = byID[face.getMatID()];
-        if (!list) list = std::make_shared<std::vector<int>>();
-        list->push_back(index);
+        ++perID[face.getMatID()];
     }
+    // Face indices grouped by material ID, in ascending ID order.
+    std::vector<std::shared_ptr<std::vector<int>>> reusable;
+    for (auto& grp : groups_)
+        if (grp.second.use_count() == 1) reusable.push_back(std::const_pointer_cast<std::vector<int>>(grp.second));
     groups_.clear();
-    for (auto& [id, list] : byID) groups_.emplace_back(id, std::move(list));
+    std::vector<std::vector<int>*> lists(0x10000, nullptr);
+    for (int id = 0; id < 0x10000; ++id) {
+        if (!perID[(size_t)id]) continue;
+        std::shared_ptr<std::vector<int>> list;
+        if (!reusable.empty()) {
+            list = std::move(reusable.back());
+            reusable.pop_back();
+            list->clear();
+        } else {
+            list = std::make_shared<std::vector<int>>();
+        }
+        list->reserve((size_t)perID[(size_t)id]);
+        lists[(size_t)id] = list.get();
+        groups_.emplace_back((MtlID)id, std::move(list));
+    }
+    const size_t n = g->mtlIDs.size();
+    for (size_t i = 0; i < n; ++i) lists[g->mtlIDs[i]]->push_back((int)i);
     geometry_ = std::move(g);
     keyVerts_ = m.verts;
     keyFaces_ = m.faces;

@@ -28,7 +28,7 @@ private:
     const void* keyVerts_ = nullptr;
     const void* keyFaces_ = nullptr;
     int keyNumVerts_ = -1, keyNumFaces_ = -1;
-    std::shared_ptr<const DisplayGeometry> geometry_;
+    std::shared_ptr<DisplayGeometry> geometry_;  // handed to items as const
     std::vector<std::pair<MtlID, std::shared_ptr<const std::vector<int>>>> groups_;
 };
 

@@ -1,5 +1,6 @@
 // The vertex streams a material needs (positions, normals, texture channels).
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace MaxSDK {
