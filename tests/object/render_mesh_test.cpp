@@ -2,6 +2,7 @@
 // two rows of box copies along a line.
 #include <gtest/gtest.h>
 
+#include "animtbl.h"
 #include "object/row_modes.h"
 #include "polyobj.h"
 #include "tests/object/molding_fixture.h"
@@ -89,6 +90,35 @@ TEST(RenderMeshTest, ViewportQualityRequestNeverLeavesViewportGeometryForTheRend
     // The next frame of the renderer, nothing changed: full quality again.
     sc.Render(PROJ_PERSPECTIVE, needDelete);
     EXPECT_TRUE(SameVerts(sc.obj->RenderMesh, sc.obj->FullQualityMesh));
+    EXPECT_NE(sc.obj->RenderMesh.verts[0].x, kSentinel);
+}
+
+// Whether the object tracks changes between times (animated row values).
+template <class Obj>
+constexpr bool TracksTimeChanges = requires(Obj& o, TimeValue* r) { o.CheckTimeChanges(0, r, true, false); };
+
+TEST(RenderMeshTest, ATimeChangeRebuildsTheChangedRowOnceAndTheSameTimeAgainNothing) {
+    if constexpr (!TracksTimeChanges<QuarnelMoldingObject>) GTEST_SKIP() << "no change tracking between times";
+    RenderScene sc;
+    // Row 1 rises by 10 between time 0 and time 1600.
+    AnimateOn();
+    sc.pb()->SetValue(QN_ROW_TAB(pb_OffsetZ), 0, 0.0f, 1);
+    sc.pb()->SetValue(QN_ROW_TAB(pb_OffsetZ), 1600, 10.0f, 1);
+    AnimateOff();
+    sc.obj->FullQualityFresh = 1;
+    BOOL needDelete = FALSE;
+    sc.Render(PROJ_PERSPECTIVE, needDelete, 0);
+    const float top0 = sc.obj->RenderMesh.getBoundingBox().pmax.z;
+    ASSERT_GT(sc.obj->RenderMesh.getNumVerts(), 0);
+
+    sc.Render(PROJ_PERSPECTIVE, needDelete, 1600);
+    EXPECT_NEAR(sc.obj->RenderMesh.getBoundingBox().pmax.z, top0 + 10.0f, 1e-3f);
+    EXPECT_TRUE(SameVerts(sc.obj->RenderMesh, sc.obj->FullQualityMesh));
+
+    // The same time again: no row is rebuilt, nothing copied.
+    sc.obj->FullQualityMesh.verts[0].x = kSentinel;
+    sc.Render(PROJ_PERSPECTIVE, needDelete, 1600);
+    EXPECT_EQ(sc.obj->FullQualityMesh.verts[0].x, kSentinel);
     EXPECT_NE(sc.obj->RenderMesh.verts[0].x, kSentinel);
 }
 
