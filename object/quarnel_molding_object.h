@@ -218,9 +218,6 @@ public:
     // The local box: viewport mesh, else full-quality mesh, else the path
     // node's box in the object's space, else the icon box.
     void ComputeLocalBox(TimeValue t, ViewExp* vpt, Box3& box);
-    // Makes row `index` the selected row, undoably (nothing for an index out
-    // of range or already selected).
-    void SetSelection(int index);
 
     // ------------------------------------------------ render mesh and conversion
     // Always &RenderMesh, which the object keeps owning (needDelete FALSE).

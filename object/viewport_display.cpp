@@ -10,6 +10,7 @@
 #include "object/object_icon.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/rollup_dlg_procs.h"
 #include <algorithm>
 
 using namespace MaxSDK::Graphics;
@@ -178,6 +179,7 @@ int QuarnelMoldingObject::Display(TimeValue t, INode* inode, ViewExp* vpt, int f
         UpdateRequested = 0;
         FullRebuildRequested = 0;
         ViewportMesh.InvalidateGeomCache();
+        GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->SelectNodeListRow(SelectedRow);
         UIDirty = 1;
     }
     const bool retained = IsRetainedModeEnabled();

@@ -47,14 +47,3 @@ int QuarnelMoldingObject::HitTest(TimeValue t, INode* inode, int type, int cross
     gw->setRndLimits(savedLimits);
     return result;
 }
-
-void QuarnelMoldingObject::SetSelection(int index) {
-    if (!ParamBlock || index < 0 || index >= ParamBlock->Count(pb_NodeList) || index == SelectedRow) return;
-    const TimeValue t = GetCOREInterface()->GetTime();
-    theHold.Begin();
-    SelectedRow = index;
-    ParamBlock->SetValue(pb_SelectedNodeIndex, t, index);
-    theHold.Accept(nullptr);
-    UpdateUIFromSelectedNode(t, false);
-    UIDirty = 1;
-}
