@@ -2,6 +2,7 @@
 // holding the materials of every source in row order, and each row's map
 // from its source's material IDs to the combined material's slots.
 #include "imtl.h"
+#include "maxapi.h"
 #include "stdmat.h"
 #include "object/multi_material_lookup.h"
 #include "object/node_validity.h"
@@ -37,6 +38,14 @@ void QuarnelMoldingObject::BuildMultiMaterial() {
     if (MaterialGuard) return;
     MaterialBuildGuard guard(MaterialGuard);
 
+    // An object that was never displayed (made by a script, or rendered
+    // straight away) finds its node as the conversion does: without it the
+    // rows would be remapped into slots of a material no node wears.
+    if (!OwnNode) {
+        ULONG handle = 0;
+        NotifyDependents(FOREVER, (PartID)&handle, REFMSG_GET_NODE_HANDLE, NOTIFY_ALL, TRUE);
+        if (handle) OwnNode = GetCOREInterface()->GetINodeByHandle(handle);
+    }
     if (!OwnNode) return;
     try {
         CombinedMtl = OwnNode->GetMtl();

@@ -6,22 +6,6 @@
 #include "triobj.h"
 
 namespace {
-// Compares the scene at t with the recorded time through the object's
-// change tracking; where that is not part of the object, a request that
-// asks for every row marks every row dirty and records t.
-template <class Obj>
-void CompareTimes(Obj& o, TimeValue t, TimeValue* recorded, bool fullQuality, bool markAll) {
-    if constexpr (requires { o.CheckTimeChanges(t, recorded, fullQuality, markAll); }) {
-        o.CheckTimeChanges(t, recorded, fullQuality, markAll);
-    } else {
-        if (markAll) {
-            for (int i = 0; i < o.RowTable.Count(); ++i) o.RowTable[i].Dirty = 1;
-            o.RowsDirty = 1;
-        }
-        if (recorded) *recorded = t;
-    }
-}
-
 bool ConvertsItself(const Class_ID& id) {
     return id == defObjectClassID || id == triObjectClassID || id == mapObjectClassID || id == polyObjectClassID;
 }
@@ -36,7 +20,7 @@ Mesh* QuarnelMoldingObject::GetRenderMesh(TimeValue t, INode* inode, View& view,
     UpdateRequested = 1;
     OwnNode = inode;
 
-    CompareTimes(*this, t, &RenderCheckTime, fullQuality, FullQualityFresh != 0);
+    CheckTimeChanges(t, &RenderCheckTime, fullQuality, FullQualityFresh != 0);
     EvaluateParameters(t, 0);
     BuildMesh(t, -1, fullQuality);
     Validity = Interval(t, t);
@@ -49,7 +33,7 @@ Mesh* QuarnelMoldingObject::GetRenderMesh(TimeValue t, INode* inode, View& view,
         RenderMeshFullQuality = fullQuality ? 1 : 0;
         if (RenderMesh.getNumVerts() == 0 && !Suspended) {
             // One complete rebuild from scratch; there is no third attempt.
-            CompareTimes(*this, t, &RenderCheckTime, true, true);
+            CheckTimeChanges(t, &RenderCheckTime, true, true);
             EvaluateParameters(t, 0);
             BuildMesh(t, -1, fullQuality);
             RenderMesh = fullQuality ? FullQualityMesh : ViewportMesh;
@@ -72,7 +56,7 @@ Object* QuarnelMoldingObject::ConvertToType(TimeValue t, Class_ID obtype) {
     // converted as it is.
     if (!MaterialGuard) {
         EvaluateParameters(t, 0);
-        CompareTimes(*this, t, &RenderCheckTime, true, !LastBuildFullQuality);
+        CheckTimeChanges(t, &RenderCheckTime, true, !LastBuildFullQuality);
         if (!LastBuildFullQuality) {
             UpdateRequested = 1;
             RowsDirty = 1;

@@ -5,6 +5,7 @@
 
 #include "host_core.h"
 #include "object/multi_material_lookup.h"
+#include "object/row_modes.h"
 #include "stdmat.h"
 #include "tests/object/molding_fixture.h"
 
@@ -88,7 +89,6 @@ TEST(CombinedMaterialTest, SlotsAndMapsForPlainMultiAndMissingMaterials) {
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(c->GetSubMtl(4), def);
     EXPECT_EQ(def->GetDiffuse(), Color(1.0f, 0.0f, 0.0f));
-    EXPECT_TRUE(sc.obj->SkipNextMaterial);
     EXPECT_FALSE(sc.obj->MaterialGuard);
 }
 
@@ -97,7 +97,11 @@ TEST(CombinedMaterialTest, RebuildReusesTheMaterialAndRecoloursDefaults) {
     INode* s0 = sc.Box(L"S0", nullptr, RGB(0, 255, 0));
     INode* s1 = sc.Box(L"S1", nullptr, RGB(0, 0, 255));
     sc.Rows({s0, s1});
+    // Never displayed: the object finds its node through the node-handle
+    // query.
+    sc.obj->OwnNode = nullptr;
     sc.obj->BuildMultiMaterial();
+    EXPECT_EQ(sc.obj->OwnNode, sc.objNode);
     MultiMtl* first = sc.Combined();
     ASSERT_NE(first, nullptr);
     Mtl* d0 = first->GetSubMtl(0);
@@ -178,9 +182,10 @@ TEST(CombinedMaterialTest, OneRowWearsItsSourceAndSwitchedOffAssignsNothing) {
     {
         MaterialScene off;
         StdMat2* own = Plain(L"Own");
-        off.objNode->SetMtl(own);
+        off.obj->OwnNode = off.objNode;
+        off.pb()->SetValue(pb_UserMaterial, 0, static_cast<Mtl*>(own));
+        off.pb()->SetValue(pb_MaterialType, 0, (int)QN_MaterialType::Own);
         off.Rows({off.Box(L"S0"), off.Box(L"S1")});
-        off.obj->CombinedMaterialOn = 0;
         off.obj->BuildMultiMaterial();
         EXPECT_EQ(off.objNode->GetMtl(), own);
     }

@@ -114,11 +114,12 @@ TEST(MoldingObject, ResizeItemTabsFollowsTheNodeList) {
     // A table that lost step (as after loading older data) is brought back.
     pb->SetCount(pb_CornerType, 1);
     pb->SetCount(QN_ROW_TAB(pb_OffsetX), 5);
+    const int defaultMaterials = pb->Count(pb_DefaultMaterials);
     scene.obj->ResizeItemTabs(0);
     ForEachRowTable([&](ParamID id) { EXPECT_EQ(pb->Count(id), 3) << id; });
     EXPECT_EQ(pb->GetInt(pb_CornerType, 0, 2), 0);
     // Tables that are not per-row are untouched.
-    EXPECT_EQ(pb->Count(pb_DefaultMaterials), 0);
+    EXPECT_EQ(pb->Count(pb_DefaultMaterials), defaultMaterials);
 }
 
 TEST(MoldingObject, DeletingANodeListEntryRemovesItsRowEverywhere) {

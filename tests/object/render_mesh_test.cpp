@@ -93,12 +93,7 @@ TEST(RenderMeshTest, ViewportQualityRequestNeverLeavesViewportGeometryForTheRend
     EXPECT_NE(sc.obj->RenderMesh.verts[0].x, kSentinel);
 }
 
-// Whether the object tracks changes between times (animated row values).
-template <class Obj>
-constexpr bool TracksTimeChanges = requires(Obj& o, TimeValue* r) { o.CheckTimeChanges(0, r, true, false); };
-
 TEST(RenderMeshTest, ATimeChangeRebuildsTheChangedRowOnceAndTheSameTimeAgainNothing) {
-    if constexpr (!TracksTimeChanges<QuarnelMoldingObject>) GTEST_SKIP() << "no change tracking between times";
     RenderScene sc;
     // Row 1 rises by 10 between time 0 and time 1600.
     AnimateOn();

@@ -291,7 +291,8 @@ TEST(UndoBrackets, CancelRestoresAndSuppressionOpensNothing) {
 
 TEST(RebuildAll, FindsItsNodeAndBuilds) {
     BuiltScene s;
-    ASSERT_EQ(s.obj->OwnNode, nullptr);
+    s.obj->OwnNode = nullptr;
+    s.obj->LastNode = nullptr;
     s.obj->RebuildAll();
     EXPECT_EQ(s.obj->OwnNode, s.objNode);
     EXPECT_EQ(s.obj->LastNode, s.objNode);
