@@ -38,7 +38,7 @@ TEST(MorlexScenes, ExampleFileIsTheBuiltInScene) {
     EXPECT_EQ(a.Read("m.mtl"), b.Read("m.mtl"));
 
     const morlex::ObjMesh m = morlex::ReadObjText(text, "m.obj");
-    if (m.mesh.numFaces == 0) GTEST_SKIP() << "the object hands out no mesh yet";
+    ASSERT_GT(m.mesh.numFaces, 0);
     // The moulding and the posts follow the 100 x 60 path: everything lies
     // near it, nothing is NaN, and both rows' material groups are there.
     Mesh mesh = m.mesh;
@@ -91,38 +91,24 @@ TEST(MorlexScenes, SceneWithoutPathWarnsPerRowAndWritesTheEmptyResult) {
     EXPECT_TRUE(dir.Exists("m.obj"));
 }
 
-// A row over the strip's face limit and a row whose source has no faces are
-// named with their reasons; the row that builds still gives its geometry.
+// A row whose source has no faces is named with its reason; the row that
+// builds still gives its geometry.
 TEST(MorlexScenes, RowsThatBuildNothingAreNamedWithTheReason) {
     morlextest::Folder dir;
     dir.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
-    // A finely sliced round tile, one unit long, along 3000 units of path.
-    std::string circle;
-    for (int i = 0; i < 64; ++i)
-        circle += (i ? ", [" : "[") + std::to_string(std::cos(i * M_PI / 32)) + ", " + std::to_string(std::sin(i * M_PI / 32)) + "]";
     dir.Write("s.json", R"({
-      "path": {"splines": [{"knots": [{"position": [0, 0, 0]}, {"position": [3000, 0, 0]}]}]},
-      "sources": {"tile": {"extrusion": {"profile": [)" + circle + R"(], "length": 1}},
-                  "points": {"obj": "points.obj"},
-                  "post": {"box": {"size": [1, 1, 1]}}},
-      "rows": [{"source": "tile", "params": {"Distribution": 0, "Interpolation": 100}},
-               {"source": "points", "params": {"Distribution": 1}},
+      "path": {"splines": [{"knots": [{"position": [0, 0, 0]}, {"position": [30, 0, 0]}]}]},
+      "sources": {"points": {"obj": "points.obj"}, "post": {"box": {"size": [1, 1, 1]}}},
+      "rows": [{"source": "points", "params": {"Distribution": 1}},
                {"source": "post", "params": {"Distribution": 1, "Filling": 2, "RepeatX": 5}}]
     })");
     morlextest::RunResult r;
     const morlex::ObjMesh m = morlex::ReadObjText(RunToObj(dir, {dir.Path("s.json")}, &r), "m.obj");
-    if (m.mesh.numFaces == 0) GTEST_SKIP() << "the object hands out no mesh yet";
-    // Whether the strip goes over the face limit is the deform engine's
-    // count of tiles (this scene's strip builds about 1.3 M faces today):
-    // when row 0 is named, it is named with the face-limit reason.
-    const bool tileNamed = r.err.find("row 0") != std::string::npos;
-    if (tileNamed) {
-        EXPECT_NE(r.err.find("row 0 (\"tile\") built nothing: it would need "), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("more than the limit of 10000000"), std::string::npos) << r.err;
-    }
-    EXPECT_NE(r.err.find("row 1 (\"points\") built nothing: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("row 2"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), tileNamed ? 2 : 1) << r.err;
+    EXPECT_GT(m.mesh.numFaces, 0);
+    EXPECT_NE(r.err.find("row 0 (\"points\") built nothing: its source gives no mesh with faces"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("row 1"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST(MorlexScenes, PictureOfTheSizeAskedFor) {

@@ -15,6 +15,7 @@
 #include "plugin_module.h"
 #include "scene_file.h"
 #include "session.h"
+#include "viewport_driver.h"
 #include "tools/morlex/example_scene.h"
 #include "tools/morlex/input_error.h"
 #include "tools/morlex/obj_writer.h"
@@ -178,17 +179,26 @@ void AppendMesh(Mesh& into, Mesh& part) {
     md.Apply(into);
 }
 
-// What the picture shows: the result's faces, one item per material ID in
-// that material's colour.
-std::vector<PictureItem> PictureItemsOf(const std::vector<INode*>&, const Mesh& mesh,
-                                        const std::vector<OutputMaterial>& materials) {
-    std::vector<PictureItem> items(materials.size());
-    for (size_t i = 0; i < items.size(); ++i) items[i].colour = materials[i].diffuse;
-    for (int f = 0; f < mesh.numFaces; ++f) {
-        PictureItem& item = items[mesh.faces[f].getMatID()];
-        for (int k = 0; k < 3; ++k) item.triangles.push_back(mesh.verts[mesh.faces[f].v[k]]);
+// What the picture shows: the render items that each molding object's
+// retained-mode display hands the viewport, placed by its node and in the
+// colours the viewport shades them with; a decorator (the selected row's
+// highlight) is drawn over the faces it covers. Wireframe-only items are left
+// out of this shaded picture.
+std::vector<PictureItem> PictureItemsOf(const std::vector<INode*>& nodes, TimeValue t) {
+    qnhost::ViewportDriver viewport;
+    std::vector<PictureItem> out;
+    for (INode* n : nodes) {
+        const qnhost::ViewportDriver::NodeItems items = viewport.UpdateNode(n, t);
+        for (qnhost::ResolvedRenderItem& r : qnhost::ViewportDriver::Resolve(items.items, n->GetObjectTM(t))) {
+            if (r.group == MaxSDK::Graphics::RenderItemVisible_Wireframe) continue;
+            PictureItem p;
+            p.triangles = std::move(r.triangles);
+            p.colour = Color(r.colour.r, r.colour.g, r.colour.b);
+            p.overlay = r.decorator;
+            out.push_back(std::move(p));
+        }
     }
-    return items;
+    return out;
 }
 
 // Writes through a temporary beside the target, renamed into place by Commit.
@@ -272,7 +282,10 @@ int Run(const Options& o, const std::string& defaultModule, std::ostream& out, s
             if (!ok) error = "the material file could not be written";
         }
         if (ok && !o.png.empty()) {
-            const Picture pic = DrawPicture(PictureItemsOf(moldings, result, materials), o.view, o.width, o.height);
+            // As the user sees it with the object selected: the selected
+            // row highlighted.
+            if (moldings.size() == 1) session.Select(moldings.front());
+            const Picture pic = DrawPicture(PictureItemsOf(moldings, 0), o.view, o.width, o.height);
             ok = WritePng(add(o.png), pic, &error);
         }
         if (ok && !o.save.empty()) {
