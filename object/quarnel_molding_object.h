@@ -21,6 +21,7 @@
 #include "object/row_records.h"
 
 class ViewExp;
+class IParamMap2;
 struct QN_PipelineTimings;
 
 // Interface ID of the object's script mixin "mxs".
@@ -176,8 +177,21 @@ public:
     Mesh* GetSelectedRowMesh(int row);
     // RenderMesh becomes a copy of the full-quality or the viewport mesh.
     void CopyDisplayMesh(int row, bool fullQuality);
-    // Ends (mode 1) the active pick mode of the rollups.
+    // Switches the rollups' pick mode: 1 ends it, 2 replaces the selected
+    // row's node, 3 adds nodes, 4 picks the path.
     void SetPickMode(int mode);
+    // Hands the pick object to the host for PickMode 2 .. 4, or ends the
+    // host's pick mode for 0 and 1.
+    void ApplyPickMode();
+
+    // ------------------------------------------------ rollouts (ui/)
+    // Shows and opens the rollout panel of hWnd once the object exists;
+    // hides and closes it while the object is being created by mouse.
+    void UpdateRolloutVisibility(IParamMap2* map, HWND hWnd);
+    // Once the object exists, hides the map's panels titled exactly title.
+    void HideRolloutByTitle(IParamMap2* map, HWND hWnd, WStr title);
+    // Enables or disables the node buttons of hWnd by the command panel's mode.
+    void UpdateNodeButtons(HWND hWnd);
     // Every row's result and the target mesh become empty (no usable path).
     void ClearUnusablePathOutput(Mesh& target);
 

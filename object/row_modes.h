@@ -129,3 +129,14 @@ enum Value : int {
     GeometryGrid = 2,   // the same point snapped to the geometry
 };
 }  // namespace QN_GeometryLinkPivot
+
+// The rollups' pick mode (`PickMode`): which node a viewport pick chooses.
+namespace QN_PickMode {
+enum Value : int {
+    None = 0,     // no pick mode
+    End = 1,      // asked to end the running pick mode; no pick mode
+    Replace = 2,  // the node of the selected row
+    Add = 3,      // nodes added to the source list, one pick after another
+    Path = 4,     // the path
+};
+}  // namespace QN_PickMode

@@ -4,6 +4,7 @@
 #include "module_resource_table.h"
 #include "quarnel_morlex.h"
 #include "resource.h"
+#include "ui/rollout_dlg_proc_registry.h"
 
 HINSTANCE hInstance = nullptr;
 
@@ -17,6 +18,7 @@ QN_MODULE_EXPORT BOOL WINAPI DllMain(HINSTANCE hinstDLL, ULONG fdwReason, LPVOID
         // here the module hands its generated table to the resource loader.
         RegisterModuleResources(hinstDLL, ModuleResourceTable());
         DisableThreadLibraryCalls(hInstance);
+        RegisterRolloutDlgProcs();
     }
     return TRUE;
 }

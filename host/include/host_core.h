@@ -20,6 +20,7 @@ public:
     static HostCore& Get();
 
     // ---- Interface
+    int GetCommandPanelTaskMode() override { return taskMode_; }
     TimeValue GetTime() override { return time_.load(); }
     void SetTime(TimeValue t, BOOL redraw = TRUE) override;
     Interval GetAnimRange() override { return animRange_; }
@@ -51,6 +52,7 @@ public:
     BOOL DoHitByNameDialog(HitByNameDlgCallback* hbncb = nullptr) override;
 
     // ---- Host side
+    void SetCommandPanelTaskMode(int mode) { taskMode_ = mode; }
     // Scene nodes (the root excluded) in order of creation.
     const std::vector<INode*>& SceneNodes() const { return nodes_; }
     // Deletes nodes with the host's sequence: NOTIFY_SEL_NODES_PRE_DELETE
@@ -106,6 +108,7 @@ private:
     int completeRedraws_ = 0;
     ViewExp view_;
     PickModeCallback* pickMode_ = nullptr;
+    int taskMode_ = TASK_MODE_MODIFY;
     int pickEnters_ = 0, pickExits_ = 0;
     INode* underMouse_ = nullptr;
     INodeTab hitByNameChoice_;

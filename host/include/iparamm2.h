@@ -7,6 +7,7 @@
 #include "interval.h"
 #include "maxheap.h"
 #include "maxtypes.h"
+#include "strclass.h"
 #include "win_types.h"
 
 class IParamBlock2;
@@ -14,6 +15,26 @@ class IParamMap2;
 class ParamBlockDesc2;
 class ReferenceTarget;
 typedef short MapID;
+
+// The command panel's rollup window: one panel per rollout dialog, in the
+// order the rollouts were added. The whole window and each panel can be
+// hidden; a panel is open (its dialog shown) or closed (its title only).
+// Indexes out of range and unknown dialogs are ignored (GetPanelIndex -1).
+class IRollupWindow : public MaxHeapOperators {
+public:
+    virtual ~IRollupWindow() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Show(int index) = 0;
+    virtual void Hide(int index) = 0;
+    virtual HWND GetPanelDlg(int index) = 0;
+    virtual int GetNumPanels() = 0;
+    virtual int GetPanelIndex(HWND hWnd) = 0;
+    virtual void SetPanelTitle(int index, const MCHAR* title) = 0;
+    virtual MSTR GetPanelTitle(int index) = 0;
+    virtual void SetPanelOpen(int index, BOOL isOpen, BOOL ignoreFlags = TRUE) = 0;
+    virtual BOOL IsPanelOpen(int index) = 0;
+};
 
 class ParamMap2UserDlgProc : public MaxHeapOperators {
 public:
@@ -45,4 +66,6 @@ public:
     virtual void Invalidate(short id, int tabIndex = 0) = 0;
     // Enables or disables the controls of a parameter.
     virtual void Enable(short id, BOOL onOff, int tabIndex = 0) = 0;
+    // The rollup window the map's rollout is a panel of.
+    virtual IRollupWindow* GetIRollup() = 0;
 };

@@ -107,9 +107,20 @@ public:
     virtual BOOL showHiddenAndFrozen() { return FALSE; }
 };
 
+// Command-panel task modes.
+#define TASK_MODE_CREATE 1
+#define TASK_MODE_MODIFY 2
+#define TASK_MODE_HIERARCHY 3
+#define TASK_MODE_MOTION 4
+#define TASK_MODE_DISPLAY 5
+#define TASK_MODE_UTILITY 6
+
 class Interface : public MaxHeapOperators {
 public:
     virtual ~Interface() = default;
+
+    // The command panel's current task mode (TASK_MODE_...).
+    virtual int GetCommandPanelTaskMode() { return TASK_MODE_MODIFY; }
 
     // Time (any thread may read it).
     virtual TimeValue GetTime() = 0;

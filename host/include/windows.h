@@ -4,3 +4,4 @@
 #include "win_types.h"
 #include "win_kernel32.h"
 #include "win_user32.h"
+#include "win_dialogs.h"

@@ -1,4 +1,5 @@
 // Class descriptors: published interfaces, block descriptors, edit hooks.
+#include "param_maps.h"
 #include "plugapi.h"
 #include "ifnpub.h"
 
@@ -37,9 +38,11 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDesc(int i) {
 void ClassDesc2::BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG, Animatable*) {
     editIp_ = ip;
     editObj_ = obj;
+    qnhost::OpenAutoRollouts(this, obj);
 }
 
 void ClassDesc2::EndEditParams(IObjParam*, ReferenceMaker* obj, ULONG, Animatable*) {
+    qnhost::CloseAutoRollouts(obj);
     if (obj == editObj_ || !obj) {
         editObj_ = nullptr;
         editIp_ = nullptr;

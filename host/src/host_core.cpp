@@ -209,6 +209,7 @@ BOOL HostCore::Redo() {
 
 void HostCore::ResetScene() {
     ClearPickMode();
+    taskMode_ = TASK_MODE_MODIFY;
     theHold.Reset();
     for (INode* n : selection_) n->HostSetSelected(false);
     selection_.clear();

@@ -1,4 +1,5 @@
 // ParamBlockDesc2: reading the static declaration form.
+#include "param_maps.h"
 #include "iparamb2.h"
 #include "paramblock2_impl.h"
 
@@ -113,6 +114,8 @@ const ParamMapSpec* ParamBlockDesc2::GetMapSpecByID(MapID id) const {
 void ParamBlockDesc2::SetUserDlgProc(MapID map_id, ParamMap2UserDlgProc* proc) {
     for (ParamMapSpec& m : maps_)
         if (m.map_id == map_id) m.dlgProc = proc;
+    // A rollout that is open takes the new procedure at once.
+    qnhost::UserDlgProcChanged(this, map_id, proc);
 }
 
 ParamMap2UserDlgProc* ParamBlockDesc2::GetUserDlgProc(MapID map_id) const {

@@ -1,0 +1,19 @@
+// The parameter maps of the command panel, as the class descriptor and the
+// block description drive them.
+#pragma once
+#include "iparamm2.h"
+
+class ClassDesc2;
+class ReferenceMaker;
+
+namespace qnhost {
+
+// Adds the rollouts of obj's automatic-UI blocks to the command panel.
+void OpenAutoRollouts(ClassDesc2* cd, ReferenceMaker* obj);
+// Destroys the rollouts of obj (every rollout for null).
+void CloseAutoRollouts(ReferenceMaker* obj);
+// The description's procedure for a map changed: live maps of the
+// description take it (and send it WM_INITDIALOG).
+void UserDlgProcChanged(ParamBlockDesc2* desc, MapID id, ParamMap2UserDlgProc* proc);
+
+}  // namespace qnhost

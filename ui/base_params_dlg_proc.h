@@ -1,0 +1,13 @@
+// The Base Params rollout's dialog procedure: the source-node list, the
+// node buttons and the pick buttons of the sources.
+#pragma once
+#include "object/rollup_dlg_procs.h"
+
+class QuarnelMoldingObjectBaseParamsDlgProc : public QN_RollupDlgProc {
+public:
+    INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    INT_PTR OnInitDialog(QuarnelMoldingObject* obj, TimeValue t, IParamMap2* map, HWND hWnd);
+    INT_PTR OnCommand(QuarnelMoldingObject* obj, TimeValue t, HWND hWnd, int id);
+};
