@@ -56,31 +56,24 @@ QN_HOST_EXPORT void ReleaseTickCount();
 // Clears every record above, the script handler and the clock setting.
 QN_HOST_EXPORT void ClearHostRecords();
 
-// Requests of the plug-in's dialogs: pages opened with ShellExecuteW,
-// message boxes shown (each answered IDOK) and cursor loads, in call order
-// (null texts are recorded as empty). ClearUIRecords empties all three.
+// Requests of the plug-in's dialogs: pages opened with ShellExecuteW and
+// cursor loads, in call order (null texts are recorded as empty).
+// ClearUIRecords empties both.
 struct ShellExecuteRecord {
     HWND owner;
     MSTR verb, file;
     bool hasParameters, hasDirectory;
     int showCmd;
 };
-struct MessageBoxRecord {
-    HWND owner;
-    MSTR text, caption;
-    UINT type;
-};
 struct CursorLoadRecord {
     HINSTANCE module;
     ULONG_PTR id;  // the resource ID (0 for a named cursor)
 };
 QN_HOST_EXPORT const std::vector<ShellExecuteRecord>& ShellExecutes();
-QN_HOST_EXPORT const std::vector<MessageBoxRecord>& MessageBoxes();
 QN_HOST_EXPORT const std::vector<CursorLoadRecord>& CursorLoads();
 QN_HOST_EXPORT void ClearUIRecords();
 QN_HOST_EXPORT void RecordShellExecute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
                                        const wchar_t* dir, int showCmd);
-QN_HOST_EXPORT void RecordMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 QN_HOST_EXPORT void RecordCursorLoad(HINSTANCE module, const wchar_t* name);
 
 }  // namespace qnhost

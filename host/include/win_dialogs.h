@@ -7,6 +7,7 @@
 #pragma once
 #include "module_resources.h"
 #include "win_types.h"
+#include "win_user32.h"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -55,15 +56,9 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SW_NORMAL 1
 #define SW_SHOW 5
 
-// Message boxes.
-#define MB_OK 0x00000000L
-#define MB_OKCANCEL 0x00000001L
-#define MB_YESNO 0x00000004L
-#define MB_ICONERROR 0x00000010L
-#define MB_ICONWARNING 0x00000030L
-#define MB_ICONINFORMATION 0x00000040L
-#define IDOK 1
+#ifndef IDCANCEL
 #define IDCANCEL 2
+#endif
 
 // Standard cursors.
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
@@ -114,16 +109,12 @@ QN_HOST_EXPORT BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 QN_HOST_EXPORT BOOL WINAPI IsWindowVisible(HWND hWnd);
 QN_HOST_EXPORT BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 QN_HOST_EXPORT BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
-QN_HOST_EXPORT HWND WINAPI SetFocus(HWND hWnd);
-QN_HOST_EXPORT HWND WINAPI GetFocus();
 QN_HOST_EXPORT BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 QN_HOST_EXPORT BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 QN_HOST_EXPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 QN_HOST_EXPORT LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 QN_HOST_EXPORT BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
 QN_HOST_EXPORT UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
-// Recorded by the host (see host_records.h); answers IDOK.
-QN_HOST_EXPORT int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // The system's cursors load with a null module; a module of the plug-in has
 // no cursor resources, so its loads answer null. Every load is recorded.
 QN_HOST_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
@@ -135,7 +126,6 @@ QN_HOST_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorN
 #define GetWindowText GetWindowTextW
 #define SetDlgItemText SetDlgItemTextW
 #define CreateDialogParam CreateDialogParamW
-#define MessageBox MessageBoxW
 #define LoadCursor LoadCursorW
 #define SetWindowLongPtr SetWindowLongPtrW
 #define GetWindowLongPtr GetWindowLongPtrW

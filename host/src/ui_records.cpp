@@ -1,5 +1,5 @@
 // Recorders of the dialogs' requests that leave the process on a real host:
-// opened pages, message boxes and cursor loads.
+// opened pages and cursor loads.
 #include "host_records.h"
 #include "module_resources.h"
 
@@ -8,7 +8,6 @@ namespace {
 
 struct UIRecords {
     std::vector<ShellExecuteRecord> shell;
-    std::vector<MessageBoxRecord> boxes;
     std::vector<CursorLoadRecord> cursors;
 };
 
@@ -22,22 +21,16 @@ MSTR Text(const wchar_t* s) { return MSTR(s ? s : L""); }
 }  // namespace
 
 const std::vector<ShellExecuteRecord>& ShellExecutes() { return R().shell; }
-const std::vector<MessageBoxRecord>& MessageBoxes() { return R().boxes; }
 const std::vector<CursorLoadRecord>& CursorLoads() { return R().cursors; }
 
 void ClearUIRecords() {
     R().shell.clear();
-    R().boxes.clear();
     R().cursors.clear();
 }
 
 void RecordShellExecute(HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* params,
                         const wchar_t* dir, int showCmd) {
     R().shell.push_back({owner, Text(verb), Text(file), params != nullptr, dir != nullptr, showCmd});
-}
-
-void RecordMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
-    R().boxes.push_back({owner, Text(text), Text(caption), type});
 }
 
 void RecordCursorLoad(HINSTANCE module, const wchar_t* name) {

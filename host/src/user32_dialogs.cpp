@@ -233,18 +233,6 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* p) {
     return TRUE;
 }
 
-namespace {
-HWND g_focus = nullptr;
-}
-
-HWND SetFocus(HWND hWnd) {
-    const HWND old = IsWindow(g_focus) ? g_focus : nullptr;
-    if (IsWindow(hWnd)) g_focus = hWnd;
-    return old;
-}
-
-HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
-
 BOOL GetClientRect(HWND hWnd, LPRECT r) {
     WindowState* w = FindWindowState(hWnd);
     if (!w || !r) return FALSE;
@@ -275,11 +263,6 @@ BOOL CheckDlgButton(HWND hDlg, int id, UINT uCheck) {
 }
 
 UINT IsDlgButtonChecked(HWND hDlg, int id) { return (UINT)SendMessageW(GetDlgItem(hDlg, id), BM_GETCHECK, 0, 0); }
-
-int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
-    qnhost::RecordMessageBox(hWnd, lpText, lpCaption, uType);
-    return IDOK;
-}
 
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
     qnhost::RecordCursorLoad(hInstance, lpCursorName);
