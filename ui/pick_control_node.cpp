@@ -16,7 +16,7 @@ namespace {
 // The standard arrow and cross cursors, loaded on first need; a failed load
 // is tried again next time.
 HCURSOR LoadPickCursor(HCURSOR& slot, ULONG_PTR id) {
-    if (!slot) slot = LoadCursorW(hInstance, MAKEINTRESOURCEW(id));
+    if (!slot) slot = LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
     return slot;
 }
 
