@@ -5,11 +5,12 @@
 #include "object/row_modes.h"
 #include "object/quarnel_molding_object.h"
 #include "resources/resource.h"
+#include "ui/node_list_view.h"
 #include "ui/select_by_name.h"
 #include "windows.h"
 
 INT_PTR QuarnelMoldingObjectBaseParamsDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
-                                                       WPARAM wParam, LPARAM) {
+                                                       WPARAM wParam, LPARAM lParam) {
     QuarnelMoldingObject* obj = Object;
     if (!obj) return 0;
     switch (msg) {
@@ -18,7 +19,7 @@ INT_PTR QuarnelMoldingObjectBaseParamsDlgProc::DlgProc(TimeValue t, IParamMap2* 
         case WM_COMMAND:
             return OnCommand(obj, t, hWnd, LOWORD(wParam));
         default:
-            return 0;
+            return OnListMessage(obj, t, hWnd, msg, wParam, lParam);
     }
 }
 
@@ -29,11 +30,12 @@ INT_PTR QuarnelMoldingObjectBaseParamsDlgProc::OnInitDialog(QuarnelMoldingObject
         b->SetTooltip(true, L"select mesh");
         ReleaseICustButton(b);
     }
+    SetupNodeList(hWnd, obj);
     obj->UpdateRolloutVisibility(map, hWnd);
     obj->HideRolloutByTitle(map, hWnd, WStr(L"How to"));
     obj->UpdateNodeButtons(hWnd);
     if (obj->SelectedRow >= 0 && obj->ParamBlock) {
-        SelectNodeListRow(obj->SelectedRow);
+        ::SelectNodeListRow(GetDlgItem(hWnd, IDC_1002), obj->SelectedRow, obj->ParamBlock);
         obj->ParamBlock->EnableNotifications(FALSE);
         obj->ParamBlock->SetValue(pb_SelectedNodeIndex, t, obj->SelectedRow);
         obj->ParamBlock->EnableNotifications(TRUE);

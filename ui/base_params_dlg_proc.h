@@ -6,8 +6,11 @@
 class QuarnelMoldingObjectBaseParamsDlgProc : public QN_RollupDlgProc {
 public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void SelectNodeListRow(int row) override;
 
 private:
     INT_PTR OnInitDialog(QuarnelMoldingObject* obj, TimeValue t, IParamMap2* map, HWND hWnd);
+    // The node list's paint, mouse and notification messages.
+    INT_PTR OnListMessage(QuarnelMoldingObject* obj, TimeValue t, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR OnCommand(QuarnelMoldingObject* obj, TimeValue t, HWND hWnd, int id);
 };

@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include "commctrl.h"
 #include "custcont.h"
 #include "host_core.h"
 #include "windows.h"
@@ -76,6 +77,58 @@ bool DialogDriver::SetSpinner(int templateId, int controlId, float value) const 
 
 INT_PTR DialogDriver::Send(int templateId, UINT msg, WPARAM wParam, LPARAM lParam) const {
     return (INT_PTR)SendMessageW(Dialog(templateId), msg, wParam, lParam);
+}
+
+namespace {
+
+void ListNotify(HWND dlg, HWND list, int controlId, UINT code, int item, INT_PTR* result) {
+    NMLISTVIEW nm{};
+    nm.hdr.hwndFrom = list;
+    nm.hdr.idFrom = (UINT_PTR)controlId;
+    nm.hdr.code = code;
+    nm.iItem = item;
+    const INT_PTR r = (INT_PTR)SendMessageW(dlg, WM_NOTIFY, (WPARAM)controlId, (LPARAM)&nm);
+    if (result) *result = r;
+}
+
+bool PressListItem(HWND list, int item, bool extend) {
+    const WindowInfo w = QueryWindow(list);
+    if (!Usable(w)) return false;
+    const int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    LVITEMW st{};
+    st.stateMask = LVIS_SELECTED;
+    if (!extend)
+        for (int i = 0; i < count; ++i)
+            if (i != item) SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&st);
+    if (item >= 0 && item < count) {
+        const bool wasSelected = SendMessageW(list, LVM_GETITEMSTATE, (WPARAM)item, LVIS_SELECTED) != 0;
+        st.state = extend && wasSelected ? 0 : LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)item, (LPARAM)&st);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DialogDriver::ClickListItem(int templateId, int controlId, int item, bool extend) const {
+    HWND list = Control(templateId, controlId);
+    if (!PressListItem(list, item, extend)) return false;
+    ListNotify(Dialog(templateId), list, controlId, NM_CLICK, item, nullptr);
+    return true;
+}
+
+bool DialogDriver::DoubleClickListItem(int templateId, int controlId, int item) const {
+    HWND list = Control(templateId, controlId);
+    if (!PressListItem(list, item, false)) return false;
+    INT_PTR r = 0;
+    ListNotify(Dialog(templateId), list, controlId, NM_DBLCLK, item, &r);
+    return r != 0;
+}
+
+INT_PTR DialogDriver::HoverListItem(int templateId, int controlId, int item) const {
+    INT_PTR r = 0;
+    ListNotify(Dialog(templateId), Control(templateId, controlId), controlId, LVN_HOTTRACK, item, &r);
+    return r;
 }
 
 bool DialogDriver::PickInViewport(INode* node) const { return HostCore::Get().ClickViewport(node) != FALSE; }

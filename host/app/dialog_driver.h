@@ -36,6 +36,13 @@ public:
     bool ChooseComboItem(int templateId, int controlId, int index) const;
     // Sets a spinner as dragging it there does (CC_SPINNER_CHANGE).
     bool SetSpinner(int templateId, int controlId, float value) const;
+    // A click on item of a list view (-1: its empty part) as the user makes
+    // it: without extend every other item is deselected first (one by one,
+    // as the list does), the item is selected, then NM_CLICK.
+    bool ClickListItem(int templateId, int controlId, int item, bool extend = false) const;
+    bool DoubleClickListItem(int templateId, int controlId, int item) const;
+    // The mouse over item (LVN_HOTTRACK).
+    INT_PTR HoverListItem(int templateId, int controlId, int item) const;
     // A message sent to the rollout's dialog as the system would send it.
     INT_PTR Send(int templateId, UINT msg, WPARAM wParam, LPARAM lParam) const;
 

@@ -117,6 +117,8 @@ typedef struct tagNMLISTVIEW {
 
 #define ILC_COLOR24 0x0018
 #define ILC_MASK 0x0001
+#define ILCF_MOVE 0x0000
+#define ILCF_SWAP 0x0001
 
 extern "C" {
 // An image list of cx x cy images; each image keeps the colour its bitmap
@@ -130,6 +132,8 @@ QN_HOST_EXPORT BOOL WINAPI ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbm
 // Removes image i (-1: all); later images move down by one.
 QN_HOST_EXPORT BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i);
 QN_HOST_EXPORT int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
+// Copies (ILCF_MOVE) or swaps (ILCF_SWAP) image iSrc with image iDst.
+QN_HOST_EXPORT BOOL WINAPI ImageList_Copy(HIMAGELIST himlDst, int iDst, HIMAGELIST himlSrc, int iSrc, UINT uFlags);
 }
 
 namespace qnhost {

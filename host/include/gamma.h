@@ -9,6 +9,8 @@ public:
     float dispGamma = 1.0f;
     // Corrects a 16-bit channel value (0..65535) for the display.
     QN_HOST_EXPORT UWORD DisplayGammaCorrect16(UWORD v) const;
+    float GetDisplayGamma() const { return dispGamma; }
+    void SetDisplayGamma(float g) { dispGamma = g; }
 };
 
 QN_HOST_EXPORT extern GammaMgr gammaMgr;

@@ -28,6 +28,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WM_LBUTTONUP 0x0202
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_PRINTCLIENT 0x0318
 #define WM_USER 0x0400
 
 // Buttons and check boxes.

@@ -8,6 +8,7 @@
 
 #include "hold.h"
 #include "object/params_block.h"
+#include "commctrl.h"
 #include "object/row_modes.h"
 #include "ui/pick_control_node.h"
 #include "ui/rollup_fixture.h"
@@ -122,6 +123,38 @@ TEST(PickModes, AddModeAppendsEachPickAsItsOwnUndoStep) {
     EXPECT_EQ(s.HostMode(), nullptr);
     EXPECT_FALSE(s.Checked(IDD_BASE_PARAMS, IDC_1020));
     EXPECT_EQ(s.obj->PickMode, QN_PickMode::End);
+}
+
+TEST(PickModes, ReplaceNeedsExactlyOneSelectedRow) {
+    PickScene s;
+    s.session.EndEdit();
+    s.AddRow(s.boxes[1]);
+    s.Open();
+    HWND list = s.ui.Control(IDD_BASE_PARAMS, IDC_1002);
+    LVITEMW st{};
+    st.stateMask = LVIS_SELECTED;
+    for (UINT state : {0u, (UINT)LVIS_SELECTED}) {  // no row selected, then both
+        st.state = state;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&st);
+        theHold.Reset();
+        ASSERT_TRUE(s.ui.Click(IDD_BASE_PARAMS, IDC_1005));
+        EXPECT_EQ(s.obj->PickMode, QN_PickMode::Replace);
+        EXPECT_TRUE(s.ui.PickInViewport(s.boxes[2]));
+        EXPECT_EQ(s.pb()->Count(pb_NodeList), 2);
+        EXPECT_NE(s.Source(1), s.boxes[2]);
+        EXPECT_EQ(theHold.NumUndoSteps(), 0) << state;
+        EXPECT_EQ(s.HostMode(), &thePickControlNode) << "the mode stays on";
+    }
+    // One selected row: its node is replaced and the mode ends.
+    ASSERT_TRUE(s.ui.ClickListItem(IDD_BASE_PARAMS, IDC_1002, 1));
+    theHold.Reset();
+    EXPECT_TRUE(s.ui.PickInViewport(s.boxes[2]));
+    EXPECT_EQ(s.Source(1), s.boxes[2]);
+    EXPECT_EQ(s.pb()->Count(pb_NodeList), 2);
+    EXPECT_EQ(theHold.NumUndoSteps(), 1);
+    EXPECT_EQ(s.HostMode(), nullptr);
+    EXPECT_FALSE(s.Checked(IDD_BASE_PARAMS, IDC_1005));
+    EXPECT_EQ(s.obj->PickMode, QN_PickMode::None);
 }
 
 TEST(PickModes, PathPickSetsTheSurfaceAndEndsTheMode) {
