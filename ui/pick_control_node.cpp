@@ -7,7 +7,7 @@
 #include "resources/resource.h"
 #include "ui/dlg_controls.h"
 #include "ui/node_list_view.h"
-#include "ui/pick_candidates.h"
+#include "ui/pick_hold.h"
 
 PickControlNode thePickControlNode;
 
@@ -22,22 +22,6 @@ HCURSOR LoadPickCursor(HCURSOR& slot, ULONG_PTR id) {
 
 HCURSOR gDefCursor = nullptr;
 HCURSOR gHitCursor = nullptr;
-
-bool IsSplineLike(Object* obj) {
-    return obj->IsSubClassOf(splineShapeClassID) || obj->CanConvertToType(splineShapeClassID);
-}
-
-// Re-points every other row's "DistributionGeometry" from one node to another.
-void ReplaceLinkTargets(IParamBlock2* pb, int row, INode* from, INode* to) {
-    const ParamID table = QN_ROW_TAB(pb_DistributionGeometry);
-    const int n = pb->Count(table);
-    for (int i = 0; i < n; ++i) {
-        if (i == row) continue;
-        INode* entry = nullptr;
-        Interval iv = FOREVER;
-        if (from && pb->GetValue(table, 0, entry, iv, i) && entry == from) pb->SetValue(table, 0, to, i);
-    }
-}
 
 INode* NodeAt(IParamBlock2* pb, ParamID id, int index) {
     INode* node = nullptr;
@@ -57,21 +41,18 @@ BOOL PickControlNode::AllowMultiSelect() { return Mode == QN_PickMode::Add ? TRU
 HCURSOR PickControlNode::GetDefCursor(IObjParam*) { return LoadPickCursor(gDefCursor, 32512); }
 HCURSOR PickControlNode::GetHitCursor(IObjParam*) { return LoadPickCursor(gHitCursor, 32515); }
 
+// The object's own admission test of "NodeList" and "Surface" (the pick
+// writes bypass the block's validator): a node not yet a source, not
+// depending on the object, of the mode's kind; the path pick also refuses
+// the current path.
 BOOL PickControlNode::Filter(INode* node) {
     QuarnelMoldingObject* obj = Object;
     if (!obj || !obj->ParamBlock || !inode_is_valid(node)) return FALSE;
-    ::Object* evaluated = node->EvalWorldState(0, TRUE).obj;
-    if (!evaluated) return FALSE;
     if (Mode == QN_PickMode::Path) {
         if (node == NodeAt(obj->ParamBlock, pb_Surface, 0)) return FALSE;
-        return IsSplineLike(evaluated) ? TRUE : FALSE;
+        return obj->Validator.Admits(node, QN_NodeRole::Path) ? TRUE : FALSE;
     }
-    if (IsListedSource(obj, node)) return FALSE;
-    if (evaluated->SuperClassID() != GEOMOBJECT_CLASS_ID) return FALSE;
-    if (IsSplineLike(evaluated)) return FALSE;
-    int faces = 0, verts = 0;
-    if (!evaluated->PolygonCount(0, faces, verts)) return FALSE;
-    return DependsOnObject(obj, node) ? FALSE : TRUE;
+    return obj->Validator.Admits(node, QN_NodeRole::Source) ? TRUE : FALSE;
 }
 
 BOOL PickControlNode::Pick(IObjParam* ip, ViewExp* vpt) {
@@ -80,13 +61,13 @@ BOOL PickControlNode::Pick(IObjParam* ip, ViewExp* vpt) {
     INode* node = vpt->GetClosestHit();
     if (!node) return FALSE;
     IParamBlock2* pb = obj->ParamBlock;
-    BeginPickHold();
+    PickHold hold(obj);
     bool wrote = false;
     switch (Mode) {
         case QN_PickMode::Replace: {
             const int row = GetSelectedListRow(GetDlgItem(obj->BaseParamsWnd, IDC_1002));
             if (row < 0 || row >= pb->Count(pb_NodeList)) break;
-            ReplaceLinkTargets(pb, row, NodeAt(pb, pb_NodeList, row), node);
+            obj->ReplaceLinkTarget(row, NodeAt(pb, pb_NodeList, row), node);
             pb->SetValue(pb_NodeList, 0, node, row);
             obj->PickEntered = 0;
             if (ip) ip->ClearPickMode();
@@ -109,10 +90,10 @@ BOOL PickControlNode::Pick(IObjParam* ip, ViewExp* vpt) {
             break;
     }
     if (!wrote) {
-        CancelPickHold();
+        hold.Cancel();
         return FALSE;
     }
-    AcceptPickHold();
+    hold.Accept();
     obj->NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE, NOTIFY_ALL, TRUE);
     if (Interface* core = GetCOREInterface()) core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
     return FALSE;

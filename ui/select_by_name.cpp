@@ -5,26 +5,26 @@
 #include "object/quarnel_molding_object.h"
 #include "plugin/quarnel_morlex.h"
 #include "resources/resource.h"
-#include "ui/pick_candidates.h"
+#include "ui/pick_hold.h"
 
 const MCHAR* DumpHitDialog::dialogTitle() { return GetString(IDS_16); }
 const MCHAR* DumpHitDialog::buttonText() { return GetString(IDS_16); }
 
 int DumpHitDialog::filter(INode* node) {
-    if (!Object || IsListedSource(Object, node)) return FALSE;
-    return DependsOnObject(Object, node) ? FALSE : TRUE;
+    // Not yet a source and not depending on the object; of any class.
+    return Object && Object->Validator.Admits(node, QN_NodeRole::Any) ? TRUE : FALSE;
 }
 
 void DumpHitDialog::proc(INodeTab& nodes) {
     QuarnelMoldingObject* obj = Object;
     if (!obj || !obj->ParamBlock || nodes.Count() == 0) return;
-    BeginPickHold();
+    PickHold hold(obj);
     for (int i = 0; i < nodes.Count(); ++i) {
         INode* node = nodes[i];
         obj->ParamBlock->Append(pb_NodeList, 1, &node);
         if (macroRecorder) macroRecorder->FunctionCall(L"$.QuarnelMoldingObjectOps.AddBlob", 1, 0, mr_reftarg, node);
     }
-    AcceptPickHold();
+    hold.Accept();
     obj->NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE, NOTIFY_ALL, TRUE);
     if (Interface* ip = GetCOREInterface()) ip->RedrawViews(ip->GetTime(), REDRAW_NORMAL);
 }

@@ -157,6 +157,65 @@ TEST(PickModes, ReplaceNeedsExactlyOneSelectedRow) {
     EXPECT_EQ(s.obj->PickMode, QN_PickMode::None);
 }
 
+TEST(PickModes, ReplacingARowsNodeRepointsTheRowsLinkedToItAsOneUndoStep) {
+    PickScene s;
+    s.session.EndEdit();
+    INode* old = s.Source(0);
+    s.AddRow(s.boxes[0]);
+    s.AddRow(s.boxes[1]);
+    // Rows 1 and 2 are linked to row 0's node; row 0 to row 1's.
+    s.pb()->SetValue(pb_DistributionGeometry, 0, old, 1);
+    s.pb()->SetValue(pb_DistributionGeometry, 0, old, 2);
+    s.pb()->SetValue(pb_DistributionGeometry, 0, s.boxes[0], 0);
+    s.Open();
+    ASSERT_TRUE(s.ui.ClickListItem(IDD_BASE_PARAMS, IDC_1002, 0));
+    ASSERT_TRUE(s.ui.Click(IDD_BASE_PARAMS, IDC_1005));
+    theHold.Reset();
+    EXPECT_TRUE(s.ui.PickInViewport(s.boxes[2]));
+    auto links = [&] {
+        std::vector<INode*> v;
+        for (int i = 0; i < 3; ++i) v.push_back(s.pb()->GetINode(pb_DistributionGeometry, 0, i));
+        return v;
+    };
+    EXPECT_EQ(s.Source(0), s.boxes[2]);
+    EXPECT_EQ(links(), (std::vector<INode*>{s.boxes[0], s.boxes[2], s.boxes[2]}));
+    EXPECT_EQ(theHold.NumUndoSteps(), 1);
+    ASSERT_TRUE(theHold.Undo());
+    EXPECT_EQ(s.Source(0), old);
+    EXPECT_EQ(links(), (std::vector<INode*>{s.boxes[0], old, old}));
+}
+
+TEST(PickModes, APickClosesOnlyTheHoldItOpened) {
+    // Inside a hold of the object's own, plain, or super with holds
+    // suppressed (as while the host deletes nodes), neither a pick that
+    // writes nor one that is refused closes the outer hold.
+    for (bool suppressed : {false, true}) {
+        PickScene s;
+        s.AddRow(s.boxes[1]);
+        s.obj->HoldBegin(suppressed);
+        s.obj->HoldSuppressed = suppressed ? 1 : 0;
+        const int depth = s.obj->HoldDepth;
+        s.obj->SetPickMode(QN_PickMode::Add);
+        EXPECT_TRUE(s.ui.PickInViewport(s.boxes[0]));
+        HWND list = s.ui.Control(IDD_BASE_PARAMS, IDC_1002);
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&none);
+        s.obj->SetPickMode(QN_PickMode::Replace);
+        EXPECT_TRUE(s.ui.PickInViewport(s.boxes[2])) << "no selected row: refused";
+        EXPECT_EQ(s.obj->HoldDepth, depth) << suppressed;
+        EXPECT_TRUE(theHold.Holding()) << suppressed;
+        EXPECT_EQ(theHold.NumUndoSteps(), 0) << suppressed;
+        s.obj->HoldSuppressed = 0;
+        s.obj->HoldAccept(L"outer");
+        EXPECT_FALSE(theHold.Holding());
+        ASSERT_EQ(theHold.NumUndoSteps(), 1);
+        EXPECT_EQ(s.pb()->Count(pb_NodeList), 3);
+        ASSERT_TRUE(theHold.Undo());
+        EXPECT_EQ(s.pb()->Count(pb_NodeList), 2) << "the outer step holds the pick";
+    }
+}
+
 TEST(PickModes, PathPickSetsTheSurfaceAndEndsTheMode) {
     PickScene s;
     ASSERT_TRUE(s.ui.Click(IDD_PARAMS, IDC_1029));
