@@ -7,6 +7,7 @@ class QuarnelMoldingObjectBaseParamsDlgProc : public QN_RollupDlgProc {
 public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     void SelectNodeListRow(int row) override;
+    void UpdateRowControls(HWND hWnd, TimeValue t) override;
 
 private:
     INT_PTR OnInitDialog(QuarnelMoldingObject* obj, TimeValue t, IParamMap2* map, HWND hWnd);

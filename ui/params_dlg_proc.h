@@ -5,4 +5,5 @@
 class QuarnelMoldingObjectParamsDlgProc : public QN_RollupDlgProc {
 public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void UpdateRowControls(HWND hWnd, TimeValue t) override;
 };

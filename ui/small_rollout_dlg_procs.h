@@ -18,6 +18,7 @@ public:
 class QuarnelMoldingObjectParamsAdvancedDlgProc : public QN_RollupDlgProc {
 public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void UpdateRowControls(HWND hWnd, TimeValue t) override;
 };
 
 // The addresses the About rollout opens.
