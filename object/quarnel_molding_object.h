@@ -274,6 +274,9 @@ public:
     void ReselectDisplayNode();
     // Removes the first "NodeList" entry holding node, as one undo record.
     void RemoveNodeFromList(INode* node);
+    // Removes the row selected in the node list of the Base Params rollout,
+    // as one undo record; nothing unless exactly one item is selected.
+    void RemoveSelectedRow();
 
 
     // ------------------------------------------------ fields

@@ -23,6 +23,9 @@ public:
     virtual void UpdateRowControls(HWND, TimeValue) {}
     // Selects a row in the node list view (Base Params).
     virtual void SelectNodeListRow(int) {}
+    // The single selected item of the node list of the Base Params window
+    // dlg: -1 when none is selected (or there is no list), -2 when several are.
+    virtual int GetSelectedListRow(HWND) { return -1; }
     // Refills the selection-set combo box (Params).
     virtual void FillSelectionSetCombo() {}
 };

@@ -94,10 +94,20 @@ public:
     void AddNodeToScene(INode* node, BOOL notify = TRUE);
     // Takes a node out of the scene without the deletion notifications.
     void RemoveNodeFromScene(INode* node);
+    // The selection by animation handle, and setting it back (nodes no
+    // longer in the scene are skipped): the undo record of selection changes.
+    std::vector<AnimHandle> SelectionHandles() const;
+    void RestoreSelection(const std::vector<AnimHandle>& handles);
 
 private:
     HostCore();
     ~HostCore();
+    // While theHold is holding, records the selection as it is now, so that
+    // undo and redo of the step select as before and after (as the host
+    // records a plug-in's selection changes).
+    void HoldSelection();
+    // Takes node out of the selection; answers whether it was selected.
+    bool Unselect(INode* node);
 
     std::atomic<TimeValue> time_{0};
     Interval animRange_{0, 100 * 160};

@@ -31,6 +31,22 @@ private:
     bool created_;
 };
 
+// Records a change of the node selection: undo selects the nodes selected
+// before it, redo those selected when it was undone.
+class SelectionRestore : public RestoreObj {
+public:
+    explicit SelectionRestore(std::vector<AnimHandle> before) : before_(std::move(before)) {}
+    void Restore(int) override {
+        after_ = HostCore::Get().SelectionHandles();
+        HostCore::Get().RestoreSelection(before_);
+    }
+    void Redo() override { HostCore::Get().RestoreSelection(after_); }
+    MSTR Description() override { return MSTR(L"Select"); }
+
+private:
+    std::vector<AnimHandle> before_, after_;
+};
+
 HWND__ g_mainWindow{};
 
 }  // namespace
@@ -58,7 +74,38 @@ INode* HostCore::GetSelNode(int i) {
     return i >= 0 && i < (int)selection_.size() ? selection_[(size_t)i] : nullptr;
 }
 
+void HostCore::HoldSelection() {
+    if (theHold.Holding()) theHold.Put(new SelectionRestore(SelectionHandles()));
+}
+
+bool HostCore::Unselect(INode* node) {
+    auto it = std::find(selection_.begin(), selection_.end(), node);
+    if (it == selection_.end()) return false;
+    selection_.erase(it);
+    node->HostSetSelected(false);
+    return true;
+}
+
+std::vector<AnimHandle> HostCore::SelectionHandles() const {
+    std::vector<AnimHandle> out;
+    for (INode* n : selection_) out.push_back(Animatable::GetHandleByAnim(n));
+    return out;
+}
+
+void HostCore::RestoreSelection(const std::vector<AnimHandle>& handles) {
+    for (INode* n : selection_) n->HostSetSelected(false);
+    selection_.clear();
+    for (AnimHandle h : handles) {
+        auto* n = dynamic_cast<INode*>(Animatable::GetAnimByHandle(h));
+        if (!n || !n->HostInScene() || std::find(selection_.begin(), selection_.end(), n) != selection_.end()) continue;
+        selection_.push_back(n);
+        n->HostSetSelected(true);
+    }
+    BroadcastNotification(NOTIFY_SELECTIONSET_CHANGED);
+}
+
 void HostCore::SelectNode(INode* node, int clearSel) {
+    HoldSelection();
     if (clearSel) {
         for (INode* n : selection_) n->HostSetSelected(false);
         selection_.clear();
@@ -71,14 +118,14 @@ void HostCore::SelectNode(INode* node, int clearSel) {
 }
 
 void HostCore::DeSelectNode(INode* node) {
-    auto it = std::find(selection_.begin(), selection_.end(), node);
-    if (it == selection_.end()) return;
-    selection_.erase(it);
-    node->HostSetSelected(false);
+    if (std::find(selection_.begin(), selection_.end(), node) == selection_.end()) return;
+    HoldSelection();
+    Unselect(node);
     BroadcastNotification(NOTIFY_SELECTIONSET_CHANGED);
 }
 
 void HostCore::SelectNodeTab(INodeTab& nodes, BOOL sel, BOOL) {
+    HoldSelection();
     for (INode* n : nodes) {
         if (!n) continue;
         auto it = std::find(selection_.begin(), selection_.end(), n);
@@ -94,6 +141,7 @@ void HostCore::SelectNodeTab(INodeTab& nodes, BOOL sel, BOOL) {
 }
 
 void HostCore::ClearNodeSelection(BOOL) {
+    HoldSelection();
     for (INode* n : selection_) n->HostSetSelected(false);
     selection_.clear();
     BroadcastNotification(NOTIFY_SELECTIONSET_CHANGED);
@@ -124,7 +172,9 @@ void HostCore::AddNodeToScene(INode* node, BOOL notify) {
 
 void HostCore::RemoveNodeFromScene(INode* node) {
     if (!node || !node->HostInScene()) return;
-    DeSelectNode(node);
+    // A node leaving the scene leaves the selection unrecorded: undo puts
+    // the node back through its own record.
+    if (Unselect(node)) BroadcastNotification(NOTIFY_SELECTIONSET_CHANGED);
     if (underMouse_ == node) underMouse_ = nullptr;
     if (view_.GetClosestHit() == node) view_.ClearHitList();
     nodes_.erase(std::remove(nodes_.begin(), nodes_.end(), node), nodes_.end());

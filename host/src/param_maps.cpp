@@ -72,6 +72,7 @@ public:
         if (msg == WM_INITDIALOG) {
             hwnd_ = hWnd;
             CommandPanelRollup().AddPanel(hWnd, title_, open_);
+            MakeCheckButtons();
             FillCombos();
             Invalidate();
         } else if (msg == WM_COMMAND) {
@@ -112,6 +113,18 @@ private:
         if (d.val_list.empty()) return v;
         auto it = std::find(d.val_list.begin(), d.val_list.end(), v);
         return it == d.val_list.end() ? -1 : (int)(it - d.val_list.begin());
+    }
+
+    // The custom buttons of check-button parameters toggle when pressed.
+    void MakeCheckButtons() {
+        for (int i = 0; i < desc_->Count(); ++i) {
+            const ParamDef& d = desc_->GetParamDefByIndex(i);
+            if (!Bound(d) || d.ctrl_type != TYPE_CHECKBUTTON || d.ctrl_IDs.empty()) continue;
+            if (ICustButton* b = GetICustButton(Ctrl(d.ctrl_IDs[0]))) {
+                b->SetType(CBT_CHECK);
+                ReleaseICustButton(b);
+            }
+        }
     }
 
     void FillCombos() {

@@ -256,6 +256,25 @@ TEST(UndoBrackets, NestedSuperHoldsMakeOneStep) {
     EXPECT_EQ(s.pb()->GetFloat(QN_ROW_TAB(pb_OffsetX), 0, 0), 0.0f);
 }
 
+TEST(UndoBrackets, PlainHoldInsideASuperHoldLeavesTheSuperHoldToTheLastAccept) {
+    MoldingScene s;
+    s.AddRows(1);
+    const int steps = s.session.UndoSteps();
+    s.obj->HoldBegin(true);
+    Edit(s, 1);
+    s.obj->HoldBegin(false);
+    Edit(s, 2);
+    s.obj->HoldAccept(L"inner");
+    EXPECT_EQ(s.obj->SuperHoldDepth, 1);
+    EXPECT_EQ(theHold.GetSuperBeginDepth(), 1);
+    s.obj->HoldAccept(L"outer");
+    EXPECT_EQ(theHold.GetSuperBeginDepth() + theHold.GetBeginDepth(), 0);
+    EXPECT_EQ(s.session.UndoSteps(), steps + 1);
+    EXPECT_EQ(s.session.UndoName(), MSTR(L"outer"));
+    ASSERT_TRUE(s.session.Undo());
+    EXPECT_EQ(s.pb()->GetFloat(QN_ROW_TAB(pb_OffsetX), 0, 0), 0.0f);
+}
+
 TEST(UndoBrackets, SuperHoldClosesAnOpenPlainHoldFirst) {
     MoldingScene s;
     s.AddRows(1);
