@@ -49,6 +49,7 @@ void QuarnelMoldingObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable*
 }
 
 void QuarnelMoldingObject::ReleaseEditBindings() {
+    ReleasePickObject();
     ParamBlockDesc2* desc = GetQuarnelMoldingParamsDesc();
     for (int r = 0; r < QN_NUM_ROLLOUTS; ++r) {
         QN_RollupDlgProc* proc = GetRollupDlgProc(r);

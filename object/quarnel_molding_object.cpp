@@ -27,6 +27,12 @@ QuarnelMoldingObject::QuarnelMoldingObject() {
 
 QuarnelMoldingObject::~QuarnelMoldingObject() {
     UnhookNotifications(false);
+    // Deleted while still open for editing: its rollouts (whose maps hold
+    // the block) close first.
+    if (EditInterface) {
+        if (ClassDesc2* cd = GetQuarnelMoldingObjectDesc()) cd->EndEditParams(EditInterface, this, END_EDIT_REMOVEUI, nullptr);
+        EditInterface = nullptr;
+    }
     ReleaseEditBindings();
 
     for (int i = 0; i < RowTable.Count(); ++i) RowTable[i].Release();

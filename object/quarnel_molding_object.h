@@ -183,6 +183,9 @@ public:
     // Hands the pick object to the host for PickMode 2 .. 4, or ends the
     // host's pick mode for 0 and 1.
     void ApplyPickMode();
+    // Ends a pick mode that runs for this object and leaves the pick object
+    // pointing at no object (closing, or deletion while a mode runs).
+    void ReleasePickObject();
 
     // ------------------------------------------------ rollouts (ui/)
     // Shows and opens the rollout panel of hWnd once the object exists;

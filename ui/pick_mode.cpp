@@ -54,3 +54,14 @@ void QuarnelMoldingObject::ApplyPickMode() {
     thePickControlNode.Object = this;
     EditInterface->SetPickMode(&thePickControlNode);
 }
+
+void QuarnelMoldingObject::ReleasePickObject() {
+    if (thePickControlNode.Object != this) return;
+    Interface* ip = EditInterface ? EditInterface : GetCOREInterface();
+    // The host ends the mode while the pick object still knows the object,
+    // so its ExitMode puts the buttons and the pick state back.
+    if (ip && ip->GetCurPickMode() == &thePickControlNode) ip->ClearPickMode();
+    thePickControlNode.Object = nullptr;
+    thePickControlNode.Window = nullptr;
+    thePickControlNode.Mode = QN_PickMode::None;
+}

@@ -273,6 +273,32 @@ TEST(PickModes, ClosingTheRolloutsEndsTheMode) {
     EXPECT_EQ(s.HostMode(), nullptr);
 }
 
+TEST(PickModes, AnObjectGoneWhileItsModeRunsLeavesNoPickObjectBehind) {
+    // Closed for editing, or deleted while still open: the mode ends, the
+    // pick object forgets the object, and a later click in the viewport
+    // reaches nothing of it.
+    for (bool deleted : {false, true}) {
+        PickScene s;
+        s.obj->SetPickMode(QN_PickMode::Add);
+        ASSERT_EQ(s.HostMode(), &thePickControlNode);
+        const AnimHandle handle = Animatable::GetHandleByAnim(s.obj);
+        if (deleted) {
+            s.session.DeleteNode(s.objNode, false);
+            ASSERT_EQ(Animatable::GetAnimByHandle(handle), nullptr) << "the object is gone";
+            EXPECT_EQ(s.ui.Dialog(IDD_BASE_PARAMS), nullptr) << "its rollouts closed with it";
+        } else {
+            s.session.EndEdit();
+        }
+        EXPECT_EQ(thePickControlNode.Object, nullptr) << deleted;
+        EXPECT_EQ(s.HostMode(), nullptr) << deleted;
+        EXPECT_FALSE(s.ui.PickInViewport(s.boxes[0])) << deleted;
+        EXPECT_FALSE(thePickControlNode.Filter(s.boxes[0])) << deleted;
+        if (!deleted) {
+            EXPECT_EQ(s.pb()->Count(pb_NodeList), 1);
+        }
+    }
+}
+
 TEST(PickModes, CursorsAreLoadedOnce) {
     PickScene s;
     qnhost::ClearUIRecords();
