@@ -89,6 +89,11 @@
 #define IDS_1631 1631
 #define IDS_1633 1633
 #define IDS_1634 1634
+// The addresses of the online manual and of the product page, which the
+// About rollout opens. They belong to the release's language resources, not
+// to the default string table: without them the two buttons open nothing.
+#define IDS_MANUAL_PAGE 1800
+#define IDS_PRODUCT_PAGE 1801
 
 #define IDD_HOWTO 110
 #define IDD_BASE_PARAMS 101

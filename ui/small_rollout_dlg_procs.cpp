@@ -6,8 +6,16 @@
 #include "ui/dlg_controls.h"
 #include "windows.h"
 
-const MCHAR* const kManualPageAddress = L"https://www.example.com/quarnel-morlex/manual";
-const MCHAR* const kProductPageAddress = L"https://www.example.com/quarnel-morlex";
+namespace {
+
+// Opens the page whose address is string id of the language resources;
+// nothing when the resources have no address.
+void OpenPageOfString(int id) {
+    const MCHAR* address = GetString(id);
+    if (address && *address) OpenWebPage(address);
+}
+
+}  // namespace
 
 INT_PTR QuarnelMoldingObjectUpdateDlgProc::DlgProc(TimeValue, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
                                                    LPARAM) {
@@ -34,13 +42,13 @@ INT_PTR QuarnelMoldingObjectParamsAboutDlgProc::DlgProc(TimeValue, IParamMap2*, 
     } else if (msg == WM_COMMAND) {
         switch (LOWORD(wParam)) {
             case IDC_1055:
-                OpenWebPage(kManualPageAddress);
+                OpenPageOfString(IDS_MANUAL_PAGE);
                 break;
             case IDC_1056:
                 RunScriptCommand(L"QuarnelMorlexCheckForUpdate(true)");
                 break;
             case IDC_1629:
-                OpenWebPage(kProductPageAddress);
+                OpenPageOfString(IDS_PRODUCT_PAGE);
                 break;
             default:
                 break;

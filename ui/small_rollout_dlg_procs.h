@@ -20,7 +20,3 @@ public:
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     void UpdateRowControls(HWND hWnd, TimeValue t) override;
 };
-
-// The addresses the About rollout opens.
-extern const MCHAR* const kManualPageAddress;
-extern const MCHAR* const kProductPageAddress;

@@ -133,6 +133,8 @@ TEST(RolloutFramework, AutoUpdateCheckBoxWritesItsParameterThroughTheMap) {
 }
 
 TEST(RolloutFramework, AboutShowsItsTextAndOpensTheExactPages) {
+    const wchar_t* const want[] = {L"https://manual.test/morlex", L"https://product.test/morlex"};
+    uitest::StringOverride addresses({{IDS_MANUAL_PAGE, want[0]}, {IDS_PRODUCT_PAGE, want[1]}});
     RollupScene s;
     s.Open();
     EXPECT_EQ(s.ui.Read(IDD_ABOUT, IDC_1585).text, std::wstring(FindResourceString(uitest::ModuleInstance(), IDS_1584)));
@@ -141,11 +143,10 @@ TEST(RolloutFramework, AboutShowsItsTextAndOpensTheExactPages) {
     s.ui.Click(IDD_ABOUT, IDC_1056);
     const auto& pages = qnhost::ShellExecutes();
     ASSERT_EQ(pages.size(), 2u);
-    const std::wstring want[] = {kManualPageAddress, kProductPageAddress};
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(pages[i].owner, HostCore::Get().GetMAXHWnd());
         EXPECT_EQ(std::wstring(pages[i].verb.data()), L"open");
-        EXPECT_EQ(std::wstring(pages[i].file.data()), want[i]);
+        EXPECT_EQ(std::wstring(pages[i].file.data()), std::wstring(want[i]));
         EXPECT_FALSE(pages[i].hasParameters);
         EXPECT_FALSE(pages[i].hasDirectory);
         EXPECT_EQ(pages[i].showCmd, SW_SHOWNORMAL);
@@ -157,6 +158,18 @@ TEST(RolloutFramework, AboutShowsItsTextAndOpensTheExactPages) {
     EXPECT_EQ(scripts[0].quietErrors, FALSE);
     EXPECT_FALSE(scripts[0].wantsResult);
     EXPECT_EQ(scripts[0].logQuietErrors, TRUE);
+}
+
+TEST(RolloutFramework, AboutPagesWithoutAnAddressOpenNothing) {
+    // The default resources carry no addresses; an empty one opens nothing either.
+    for (const wchar_t* manual : {static_cast<const wchar_t*>(nullptr), L""}) {
+        uitest::StringOverride pages({{IDS_MANUAL_PAGE, manual}});
+        RollupScene s;
+        s.Open();
+        ASSERT_TRUE(s.ui.Click(IDD_ABOUT, IDC_1055));
+        ASSERT_TRUE(s.ui.Click(IDD_ABOUT, IDC_1629));
+        EXPECT_TRUE(qnhost::ShellExecutes().empty());
+    }
 }
 
 TEST(RolloutFramework, AboutTextIsClearedWhenTheStringIsMissing) {

@@ -26,22 +26,26 @@ inline HINSTANCE ModuleInstance() {
     return reinterpret_cast<HINSTANCE>(&instance);
 }
 
-// The module's resources with some strings replaced or removed (a null
-// text removes the string) for as long as it lives.
+// The module's resources with some strings replaced, added or removed (a
+// null text removes the string) for as long as it lives.
 class StringOverride {
 public:
     explicit StringOverride(std::vector<ResourceString> changes) {
         const ResourceTable* base = ModuleResourceTable();
+        std::vector<bool> used(changes.size(), false);
         for (int i = 0; i < base->numStrings; ++i) {
             ResourceString s = base->strings[i];
             bool drop = false;
-            for (const ResourceString& c : changes)
-                if (c.id == s.id) {
-                    s.text = c.text;
-                    drop = !c.text;
+            for (size_t k = 0; k < changes.size(); ++k)
+                if (changes[k].id == s.id) {
+                    s.text = changes[k].text;
+                    drop = !changes[k].text;
+                    used[k] = true;
                 }
             if (!drop) strings_.push_back(s);
         }
+        for (size_t k = 0; k < changes.size(); ++k)
+            if (!used[k] && changes[k].text) strings_.push_back(changes[k]);
         table_ = *base;
         table_.strings = strings_.data();
         table_.numStrings = (int)strings_.size();
