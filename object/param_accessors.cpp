@@ -144,6 +144,10 @@ void NodeListPBAccessor::TabChanged(tab_changes changeCode, Tab<PB2Value>*, Refe
         obj->SelectedRow = last;
         pb->SetValue(pb_SelectedNodeIndex, t, last, 0);
     }
+    // The node list view follows: item k stays row k.
+    QN_RollupDlgProc* baseParams = GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS);
+    if (changeCode == tab_append) baseParams->AppendNodeListItems(obj);
+    else if (changeCode == tab_delete || changeCode == tab_ref_deleted) baseParams->RemoveNodeListItems(obj, tabIndex);
     pb->EnableNotifications(TRUE);
     obj->UpdateUIFromSelectedNode(t, false);
     obj->Suspended = 0;
@@ -169,6 +173,7 @@ void NodeListPBAccessor::Set(PB2Value&, ReferenceMaker* owner, ParamID id, int i
         obj->CollectSourceRow(i, t, false, false);
         obj->BuildMultiMaterial();
         RemapRowMaterialIDs(&obj->RowTable, obj->CombinedMaterialOn != 0, i);
+        GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->ReplaceNodeListItem(obj, i);
     }
     obj->UpdateRequested = AutoUpdateOn(pb, t) ? 1 : 0;
     obj->RowsDirty = 1;

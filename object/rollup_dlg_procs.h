@@ -28,6 +28,17 @@ public:
     virtual int GetSelectedListRow(HWND) { return -1; }
     // Refills the selection-set combo box (Params).
     virtual void FillSelectionSetCombo() {}
+    // Keep the node list view in step with obj's "NodeList" (Base Params);
+    // each does nothing unless obj is the edited object and its list exists.
+    // Items for the entries past the list's end, the last one selected.
+    virtual void AppendNodeListItems(QuarnelMoldingObject*) {}
+    // Item row shows the node its entry now holds.
+    virtual void ReplaceNodeListItem(QuarnelMoldingObject*, int) {}
+    // Takes out items from row on while the list has more items than
+    // entries (the entries removed there).
+    virtual void RemoveNodeListItems(QuarnelMoldingObject*, int) {}
+    // Every item shows its entry again (the list restored by undo or redo).
+    virtual void ReloadNodeList(QuarnelMoldingObject*) {}
 };
 
 // The rollouts in the order the object binds them.

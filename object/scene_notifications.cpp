@@ -10,6 +10,7 @@
 #include "notify.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "object/rollup_dlg_procs.h"
 #include "plugin/quarnel_morlex.h"
 #include "win_user32.h"
 
@@ -59,6 +60,8 @@ void OnSceneEvent(void* param, NotifyInfo* info) {
                 // like after an undo, leaving the rebuild to the next display.
                 obj->UpgradeOldVersion();
                 obj->SetUpdateState(true, false);
+                // The list view shows the node list as it was restored.
+                GetRollupDlgProc(QN_ROLLOUT_BASE_PARAMS)->ReloadNodeList(obj);
                 break;
             case NOTIFY_PRE_RENDER:
                 obj->FullQualityFresh = 1;

@@ -13,8 +13,15 @@ public:
     int GetSelectedListRow(HWND dlg) override;
     // Shows the selected row's "PivotAlign" on the nine pivot buttons.
     void UpdatePivotAlignButtons(TimeValue t) override;
+    void AppendNodeListItems(QuarnelMoldingObject* obj) override;
+    void ReplaceNodeListItem(QuarnelMoldingObject* obj, int row) override;
+    void RemoveNodeListItems(QuarnelMoldingObject* obj, int row) override;
+    void ReloadNodeList(QuarnelMoldingObject* obj) override;
 
 private:
+    // The node list of obj's Base Params rollout, null unless obj is the
+    // edited object.
+    HWND ListOf(QuarnelMoldingObject* obj) const;
     INT_PTR OnInitDialog(QuarnelMoldingObject* obj, TimeValue t, IParamMap2* map, HWND hWnd);
     // The node list's paint, mouse and notification messages.
     INT_PTR OnListMessage(QuarnelMoldingObject* obj, TimeValue t, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

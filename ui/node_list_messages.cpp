@@ -134,3 +134,41 @@ void QuarnelMoldingObjectBaseParamsDlgProc::SelectNodeListRow(int row) {
     if (!obj) return;
     ::SelectNodeListRow(GetDlgItem(obj->BaseParamsWnd, IDC_1002), row, obj->ParamBlock);
 }
+
+HWND QuarnelMoldingObjectBaseParamsDlgProc::ListOf(QuarnelMoldingObject* obj) const {
+    if (!obj || obj != Object || !obj->ParamBlock) return nullptr;
+    HWND list = GetDlgItem(obj->BaseParamsWnd, IDC_1002);
+    return IsWindow(list) ? list : nullptr;
+}
+
+void QuarnelMoldingObjectBaseParamsDlgProc::AppendNodeListItems(QuarnelMoldingObject* obj) {
+    HWND list = ListOf(obj);
+    if (!list) return;
+    IParamBlock2* pb = obj->ParamBlock;
+    const int entries = pb->Count(pb_NodeList);
+    int k = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    if (k >= entries) return;
+    for (; k < entries; ++k) ::AppendNodeListItem(list, NodeAt(pb, k));
+    ::SelectNodeListRow(list, entries - 1, pb);
+}
+
+void QuarnelMoldingObjectBaseParamsDlgProc::ReplaceNodeListItem(QuarnelMoldingObject* obj, int row) {
+    HWND list = ListOf(obj);
+    if (!list || row < 0 || row >= (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) return;
+    ShowNodeListItem(list, obj, row);
+    ::SelectNodeListRow(list, row, obj->ParamBlock);
+}
+
+void QuarnelMoldingObjectBaseParamsDlgProc::RemoveNodeListItems(QuarnelMoldingObject* obj, int row) {
+    HWND list = ListOf(obj);
+    if (!list || row < 0) return;
+    const int entries = obj->ParamBlock->Count(pb_NodeList);
+    int items = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    if (items <= entries) return;
+    for (; items > entries && row < items; --items) ::RemoveNodeListItem(list, row);
+    ::SelectNodeListRow(list, obj->SelectedRow, obj->ParamBlock);
+}
+
+void QuarnelMoldingObjectBaseParamsDlgProc::ReloadNodeList(QuarnelMoldingObject* obj) {
+    if (HWND list = ListOf(obj)) ::ReloadNodeList(list, obj);
+}

@@ -59,16 +59,53 @@ void RenumberImages(HWND list, int from) {
     for (int i = std::max(0, from); i < n; ++i) SetItemImage(list, i, 0, i);
 }
 
+// A swatch image of color with its mask, deleted with the value.
+struct SwatchImage {
+    explicit SwatchImage(COLORREF color) {
+        HDC screen = GetDC(nullptr);
+        bmp = CreateColorBitmap(screen, color);
+        ReleaseDC(nullptr, screen);
+        mask = CreateBitmap(kSwatchSize, kSwatchSize, 1, 1, nullptr);
+    }
+    ~SwatchImage() {
+        DeleteObject(bmp);
+        DeleteObject(mask);
+    }
+    SwatchImage(const SwatchImage&) = delete;
+    SwatchImage& operator=(const SwatchImage&) = delete;
+    HBITMAP bmp, mask;
+};
+
 // Adds an image of color to the list's images at index (appends past the end).
 void InsertImage(HIMAGELIST images, int index, COLORREF color) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateColorBitmap(screen, color);
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(kSwatchSize, kSwatchSize, 1, 1, nullptr);
-    const int at = ImageList_Add(images, bmp, mask);
+    const SwatchImage swatch(color);
+    const int at = ImageList_Add(images, swatch.bmp, swatch.mask);
     for (int k = at; k > index && k > 0; --k) ImageList_Copy(images, k, images, k - 1, ILCF_SWAP);
-    DeleteObject(bmp);
-    DeleteObject(mask);
+}
+
+void ReplaceImage(HIMAGELIST images, int index, COLORREF color) {
+    const SwatchImage swatch(color);
+    ImageList_Replace(images, index, swatch.bmp, swatch.mask);
+}
+
+int LinkedImage(HWND list, int index) {
+    LVITEMW it{};
+    it.mask = LVIF_IMAGE;
+    it.iItem = index;
+    it.iSubItem = 2;
+    it.iImage = -1;
+    return SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&it) ? it.iImage : -1;
+}
+
+// After row `removed` went: links to it show nothing, links past it move
+// down with their rows.
+void RenumberLinkedImages(HWND list, int removed) {
+    const int n = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        const int linked = LinkedImage(list, i);
+        if (linked == removed) SetItemImage(list, i, 2, -1);
+        else if (linked > removed) SetItemImage(list, i, 2, linked - 1);
+    }
 }
 
 // The colour image of a row: its node's swatch, or a placeholder for an
@@ -137,14 +174,9 @@ HBITMAP CreateColorBitmap(HDC hdc, COLORREF color) {
 
 void AddNodeColorImage(INode* node, HIMAGELIST images, int index) {
     if (!inode_is_valid(node) || !images) return;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateColorBitmap(screen, NodeSwatchColor(node));
-    ReleaseDC(nullptr, screen);
-    HBITMAP mask = CreateBitmap(kSwatchSize, kSwatchSize, 1, 1, nullptr);
-    if (index < 0) ImageList_Add(images, bmp, mask);
-    else ImageList_Replace(images, index, bmp, mask);
-    DeleteObject(bmp);
-    DeleteObject(mask);
+    const SwatchImage swatch(NodeSwatchColor(node));
+    if (index < 0) ImageList_Add(images, swatch.bmp, swatch.mask);
+    else ImageList_Replace(images, index, swatch.bmp, swatch.mask);
 }
 
 void SetNodeListItem(HWND list, WStr name, int index, int linkedImage, bool insert) {
@@ -193,7 +225,31 @@ int RemoveNodeListItem(HWND list, int index) {
     ImageList_Remove(ImagesOf(list), index);
     SendMessageW(list, LVM_DELETEITEM, (WPARAM)index, 0);
     RenumberImages(list, index);
+    RenumberLinkedImages(list, index);
     return index;
+}
+
+void ShowNodeListItem(HWND list, QuarnelMoldingObject* obj, int row) {
+    IParamBlock2* pb = obj ? obj->ParamBlock : nullptr;
+    if (!IsWindow(list) || !pb || row < 0 || row >= (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) return;
+    INode* node = NodeAt(pb, row);
+    ReplaceImage(ImagesOf(list), row, RowImageColor(node));
+    SetNodeListItem(list, NodeName(node), row, obj->FindLinkedRow(row), false);
+}
+
+void ReloadNodeList(HWND list, QuarnelMoldingObject* obj) {
+    IParamBlock2* pb = obj ? obj->ParamBlock : nullptr;
+    if (!IsWindow(list) || !pb) return;
+    const int entries = pb->Count(pb_NodeList);
+    int items = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    // From the end, so that no later item has to move.
+    while (items > entries) RemoveNodeListItem(list, --items);
+    for (int k = 0; k < items; ++k) ShowNodeListItem(list, obj, k);
+    for (int k = items; k < entries; ++k) {
+        AppendNodeListItem(list, NodeAt(pb, k));
+        SetItemImage(list, k, 2, obj->FindLinkedRow(k));
+    }
+    SelectNodeListRow(list, obj->SelectedRow, pb);
 }
 
 void SetupNodeListColumns(HWND dlg) {

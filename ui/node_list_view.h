@@ -32,7 +32,14 @@ void AddNodeColorImage(INode* node, HIMAGELIST images, int index);
 void SetNodeListItem(HWND list, WStr name, int index, int linkedImage, bool insert);
 void AppendNodeListItem(HWND list, INode* node);
 void InsertNodeListItem(HWND list, INode* node, int index, int linkedImage);
+// Takes out item and image index; the later items keep pointing at their
+// own rows' images and at their linked rows' (one lower now).
 int RemoveNodeListItem(HWND list, int index);
+// Item row shows its entry of obj's "NodeList": swatch, name, linked image.
+void ShowNodeListItem(HWND list, QuarnelMoldingObject* obj, int row);
+// The list shows obj's "NodeList" again, one item per entry (surplus items
+// go from the end, missing ones are appended), with obj's row selected.
+void ReloadNodeList(HWND list, QuarnelMoldingObject* obj);
 
 // Sets the list's styles and its three columns.
 void SetupNodeListColumns(HWND dlg);

@@ -9,6 +9,8 @@
 #include "gamma.h"
 #include "hold.h"
 #include "object/params_block.h"
+#include "object/row_modes.h"
+#include "ui/pick_control_node.h"
 #include "ui/node_list_view.h"
 #include "ui/rollup_fixture.h"
 
@@ -113,6 +115,78 @@ TEST(NodeList, RemovingThenInsertingAnItemKeepsEverySwatch) {
     EXPECT_EQ(s.ItemColor(2), s.Expected(s.sources[2]));
     AppendNodeListItem(s.List(), s.sources[3]);
     EXPECT_EQ(s.ItemColor(3), s.Expected(s.sources[3]));
+}
+
+// Item k shows entry k of "NodeList": its name, its own swatch (image k)
+// and its linked row's image; the object's row is the one selected.
+void ExpectListShowsNodeList(ListScene& s, const char* step) {
+    SCOPED_TRACE(step);
+    const int n = s.pb()->Count(pb_NodeList);
+    ASSERT_EQ(s.Items(), n);
+    EXPECT_EQ(ImageList_GetImageCount(s.Images()), n);
+    for (int k = 0; k < n; ++k) {
+        INode* node = s.pb()->GetINode(pb_NodeList, 0, k);
+        EXPECT_EQ(s.Text(k, 1), std::wstring(node->GetName())) << k;
+        EXPECT_EQ(s.Image(k, 0), k);
+        EXPECT_EQ(s.ItemColor(k), s.Expected(node)) << k;
+        EXPECT_EQ(s.Image(k, 2), s.obj->FindLinkedRow(k)) << k;
+    }
+    EXPECT_EQ(s.Shown(), s.obj->SelectedRow);
+}
+
+TEST(NodeList, ItemsFollowTheNodeListThroughPicksScriptsDeletionsAndUndo) {
+    ListScene s(3);
+    s.SetPath({fixtures::OpenLine(100)});
+    // Row 2 takes its placement from row 1.
+    s.pb()->SetValue(pb_Distribution, 0, QN_Distribution::PerSegment, 2);
+    s.pb()->SetValue(pb_DistributionType, 0, QN_DistributionType::LinkedRow, 2);
+    s.pb()->SetValue(pb_DistributionGeometry, 0, s.sources[1], 2);
+    s.Open();
+    ASSERT_EQ(s.Image(2, 2), 1);
+    auto node = [&](const wchar_t* name, COLORREF wire) {
+        INode* n = moldtest::MakeBoxNode(s.session, name);
+        n->SetWireColor(wire);
+        return n;
+    };
+    // A script edit of another object leaves this one's list alone.
+    auto* other = new QuarnelMoldingObject();
+    s.session.CreateNode(other, L"Other");
+    other->SetUpdateState(true, false);
+    Tab<INode*> elsewhere;
+    elsewhere.AppendCopy(node(L"Elsewhere", RGB(5, 5, 5)));
+    other->AddNodes(&elsewhere);
+    ExpectListShowsNodeList(s, "another object");
+    theHold.Reset();
+    s.obj->SetPickMode(QN_PickMode::Add);
+    ASSERT_TRUE(s.ui.PickInViewport(node(L"Picked", RGB(200, 100, 50))));
+    ExpectListShowsNodeList(s, "pick add");
+    s.obj->SetPickMode(QN_PickMode::End);
+    Tab<INode*> added;
+    added.AppendCopy(node(L"Script1", RGB(10, 20, 30)));
+    added.AppendCopy(node(L"Script2", RGB(90, 80, 70)));
+    s.obj->AddNodes(&added);
+    ExpectListShowsNodeList(s, "script add");
+    s.obj->ReplaceNode(node(L"Replacing", RGB(1, 2, 250)), 3, false);
+    ExpectListShowsNodeList(s, "script replace");
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 6);
+    Tab<int> first;
+    first.AppendCopy(0);
+    s.obj->RemoveNodes(&first);
+    ASSERT_EQ(s.Image(1, 2), 0) << "the link follows its row down";
+    ExpectListShowsNodeList(s, "script remove");
+    s.session.DeleteNode(s.sources[1]);
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 4);
+    ExpectListShowsNodeList(s, "scene node deleted");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.session.Undo());
+        ExpectListShowsNodeList(s, "undo");
+    }
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 6);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(s.session.Redo());
+        ExpectListShowsNodeList(s, "redo");
+    }
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 4);
 }
 
 TEST(NodeList, ColorImagesReplaceOrAppend) {
