@@ -177,16 +177,21 @@ TEST(NodeList, ItemsFollowTheNodeListThroughPicksScriptsDeletionsAndUndo) {
     s.session.DeleteNode(s.sources[1]);
     ASSERT_EQ(s.pb()->Count(pb_NodeList), 4);
     ExpectListShowsNodeList(s, "scene node deleted");
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(s.ui.ClickListItem(IDD_BASE_PARAMS, IDC_1002, 1));
+    ASSERT_TRUE(s.ui.Click(IDD_BASE_PARAMS, IDC_1004));
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 3);
+    ExpectListShowsNodeList(s, "remove button");
+    const int steps = theHold.NumUndoSteps();
+    for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(s.session.Undo());
         ExpectListShowsNodeList(s, "undo");
     }
-    ASSERT_EQ(s.pb()->Count(pb_NodeList), 6);
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.pb()->Count(pb_NodeList), 5) << "back to before the pick (the script calls held no undo)";
+    for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(s.session.Redo());
         ExpectListShowsNodeList(s, "redo");
     }
-    ASSERT_EQ(s.pb()->Count(pb_NodeList), 4);
+    ASSERT_EQ(s.pb()->Count(pb_NodeList), 3);
 }
 
 TEST(NodeList, ColorImagesReplaceOrAppend) {
