@@ -65,6 +65,19 @@ struct CommandScene : RollupScene {
     }
 };
 
+// Sets the list's selection as the list itself would, without the rollout
+// seeing it.
+void SelectListItemsUnseen(CommandScene& s, std::vector<int> items) {
+    QN_RollupDlgProc* proc = s.Proc(QN_ROLLOUT_BASE_PARAMS);
+    proc->Object = nullptr;
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(s.List(), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    state.state = LVIS_SELECTED;
+    for (int i : items) SendMessageW(s.List(), LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&state);
+    proc->Object = s.obj;
+}
+
 void ExpectPoint(Point3 got, Point3 want) {
     EXPECT_NEAR(got.x, want.x, 1e-4f);
     EXPECT_NEAR(got.y, want.y, 1e-4f);
@@ -113,26 +126,32 @@ TEST(RemoveSelectedRow, RemovesTheListedRowAsOneUndoStep) {
 
 TEST(RemoveSelectedRow, NoneOrSeveralListedItemsRemoveNothing) {
     CommandScene s;
-    // The rollout keeps one item selected; with it unbound, a second item
-    // joins the selection.
-    QN_RollupDlgProc* proc = s.Proc(QN_ROLLOUT_BASE_PARAMS);
-    proc->Object = nullptr;
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    SendMessageW(s.List(), LVM_SETITEMSTATE, 0, (LPARAM)&item);
-    SendMessageW(s.List(), LVM_SETITEMSTATE, 1, (LPARAM)&item);
-    proc->Object = s.obj;
+    // The rollout keeps one item selected: the list's selection is set
+    // behind its back.
+    SelectListItemsUnseen(s, {0, 1});
     ASSERT_EQ(GetSelectedListRow(s.List()), -2);
     theHold.Reset();
     ASSERT_TRUE(s.ui.Click(kBase, IDC_1004));
     EXPECT_EQ(s.pb()->Count(pb_NodeList), 3);
 
-    ::SelectNodeListRow(s.List(), -1, s.pb());
+    SelectListItemsUnseen(s, {});
     ASSERT_EQ(GetSelectedListRow(s.List()), -1);
     ASSERT_TRUE(s.ui.Click(kBase, IDC_1004));
     EXPECT_EQ(s.pb()->Count(pb_NodeList), 3);
     EXPECT_EQ(s.session.UndoSteps(), 0);
+}
+
+TEST(NodeListCommand, TheSingleListedItemBecomesTheSelectedRow) {
+    CommandScene s;
+    SelectListItemsUnseen(s, {0, 1});
+    s.ui.Send(kBase, WM_COMMAND, MAKEWPARAM(IDC_1002, 0), (LPARAM)s.List());
+    EXPECT_EQ(s.obj->SelectedRow, 2);
+
+    SelectListItemsUnseen(s, {0});
+    s.ui.Send(kBase, WM_COMMAND, MAKEWPARAM(IDC_1002, 0), (LPARAM)s.List());
+    EXPECT_EQ(s.obj->SelectedRow, 0);
+    EXPECT_EQ(s.pb()->GetInt(pb_SelectedNodeIndex), 0);
+    EXPECT_TRUE(s.pb()->NotificationsEnabled());
 }
 
 TEST(RemoveNodeFromList, NodesNotInTheListLeaveNoUndoRecord) {
