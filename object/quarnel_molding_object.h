@@ -128,8 +128,14 @@ public:
     // Refreshes the row controls of the Params, Advanced and Base Params
     // rollouts, in that order.
     void RefreshRowRollouts(TimeValue t);
-    // Refreshes the path label of the Params rollout.
+    // Refreshes the path label of the Params rollout: the path node's name,
+    // or "no path selected". A change of the text or of the path node also
+    // evaluates the path at time 0 and refills the selection-set combo box.
     void UpdatePathLabel();
+    // Refills the Params rollout's selection-set combo box with the path's
+    // named selection sets; the set named by the selected row's
+    // "DistributionSelSet" becomes its selection (none when no name matches).
+    void FillSelectionSetCombo();
     // Calls the object's Display with t and the node, viewport and flags of
     // the last display call; 0 without a live viewport or a node.
     int RedrawObject(TimeValue t);
@@ -334,6 +340,7 @@ public:
     int SelectedRow = -1;
     BYTE EndPickOnBuild = 1;
     INode* PathNode = nullptr;
+    ULONG LabelledPathHandle = 0;            // handle of the node the path label last showed; 0 none
     int LinkToSpline = 0;
     int ShadeSelected = 0;
     Mesh HighlightMesh;

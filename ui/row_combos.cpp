@@ -35,11 +35,14 @@ const RowCombo kRowCombos[] = {
     {IDC_1621, pb_CornerType},
 };
 
-bool HasSelectedRow(QuarnelMoldingObject* obj) {
-    return obj && obj->ParamBlock && obj->SelectedRow >= 0 && obj->SelectedRow < obj->RowTable.Count();
-}
+bool HasSelectedRow(const QuarnelMoldingObject* obj) { return SelectedRowOf(obj) >= 0; }
 
 }  // namespace
+
+int SelectedRowOf(const QuarnelMoldingObject* obj) {
+    if (!obj || !obj->ParamBlock || obj->SelectedRow < 0 || obj->SelectedRow >= obj->RowTable.Count()) return -1;
+    return obj->SelectedRow;
+}
 
 void FillParamsCombos(HWND hWnd) {
     for (const ComboItems& c : kParamsCombos) {
@@ -70,4 +73,14 @@ void SyncRowCombos(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t, int value)
         return;
     }
     for (const RowCombo& c : kRowCombos) SyncComboFromParam(hWnd, obj, t, c.ComboId, c.Param, -1);
+}
+
+std::wstring ComboItemText(HWND combo, int item) {
+    if (item < 0) return {};
+    const int len = (int)SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)item, 0);
+    if (len <= 0) return {};
+    std::wstring text((size_t)len + 1, L'\0');
+    const int got = (int)SendMessageW(combo, CB_GETLBTEXT, (WPARAM)item, (LPARAM)text.data());
+    text.resize((size_t)(got > 0 && got <= len ? got : 0));
+    return text;
 }

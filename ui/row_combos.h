@@ -2,6 +2,8 @@
 // table-only settings: filling them with their items and selecting the item
 // that matches a row's stored value. The item index is the stored value.
 #pragma once
+#include <string>
+
 #include "iparamb2.h"
 #include "maxtypes.h"
 #include "windows.h"
@@ -23,3 +25,11 @@ void SyncComboFromParam(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t, int c
 // boxes in step with the row's entries at t; a value of 0 or more selects
 // that item in the "Distribution" combo only.
 void SyncRowCombos(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t, int value);
+
+// The selected row when it is a row of the row table and the object has its
+// parameter block; -1 otherwise.
+int SelectedRowOf(const QuarnelMoldingObject* obj);
+
+// The text of item `item` of a combo box, read with its length; empty for a
+// missing item.
+std::wstring ComboItemText(HWND combo, int item);
