@@ -259,6 +259,8 @@ TEST(PivotButtons, OpeningShowsTheSelectedRowsValueOnCheckButtons) {
 
 TEST(LockSize, StoresTheTargetSizesWhenLockingAndWhenUnlocking) {
     CommandScene s;
+    // The size controls are live once the row no longer takes its source's size.
+    ASSERT_TRUE(s.ui.Click(kBase, IDC_1626));
     const Point3 row0 = s.pb()->GetPoint3(pb_LockedSizes, 0, 0);
     ASSERT_TRUE(s.ui.SetSpinner(kBase, IDC_1496, 11.0f));
     ASSERT_TRUE(s.ui.SetSpinner(kBase, IDC_1501, 22.0f));
@@ -283,6 +285,8 @@ TEST(LockSize, StoresTheTargetSizesWhenLockingAndWhenUnlocking) {
 // press finds the object dirty and keeps the stamp.
 TEST(ResetSize, SetsTheSourceSizeAndStampsTheFirstEditOnce) {
     CommandScene s;
+    // The size controls are live once the row no longer takes its source's size.
+    ASSERT_TRUE(s.ui.Click(kBase, IDC_1626));
     ASSERT_TRUE(s.ui.SetSpinner(kBase, IDC_1496, 99.0f));
     ASSERT_TRUE(s.ui.Click(kBase, IDC_1025));
     s.pb()->SetValue(pb_AutoUpdate, 0, 0);
