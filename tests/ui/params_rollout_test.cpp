@@ -373,6 +373,58 @@ TEST(ParamsRollout, TheLinkedCandidateOrAnItemWithoutCandidateWritesNothingNew) 
     EXPECT_EQ(s.Node(pb_DistributionGeometry, 0), nullptr);
 }
 
+// The rollout with the real row refresh.
+struct LiveScene : RollupScene {
+    LiveScene() {
+        AddRows(3);
+        SetPath({fixtures::OpenLine(40)});
+        obj->SelectedRow = 0;
+    }
+    INode* Source(int row) { return pb()->GetINode(pb_NodeList, 0, row); }
+    int Sel(int id) { return ui.Read(IDD_PARAMS, id).curSel; }
+};
+
+TEST(ParamsRolloutWithRefresh, NoneFromTheListedCandidatesUnlinksTheRow) {
+    LiveScene s;
+    s.pb()->SetValue(pb_Distribution, 0, (int)QN_Distribution::AtKnots, 0);
+    s.pb()->SetValue(pb_DistributionType, 0, (int)QN_DistributionType::LinkedRow, 0);
+    s.pb()->SetValue(pb_DistributionGeometry, 0, s.Source(1), 0);
+    s.Open();
+    const qnhost::WindowInfo combo = s.ui.Read(IDD_PARAMS, IDC_1588);
+    ASSERT_EQ(combo.items, (std::vector<std::wstring>{L"none", L"S1", L"S2"}));
+    ASSERT_EQ(combo.curSel, 1);
+    for (int i = 0; i < s.obj->RowTable.Count(); ++i) s.obj->RowTable[i].Dirty = 0;
+
+    ASSERT_TRUE(s.ui.ChooseComboItem(IDD_PARAMS, IDC_1588, 0));
+    EXPECT_EQ(s.pb()->GetINode(pb_DistributionGeometry, 0, 0), nullptr);
+    EXPECT_TRUE(s.obj->RowTable[1].Dirty);
+    EXPECT_EQ(s.Sel(IDC_1588), 0);
+    ASSERT_TRUE(s.ui.ChooseComboItem(IDD_PARAMS, IDC_1588, 2));
+    EXPECT_EQ(s.pb()->GetINode(pb_DistributionGeometry, 0, 0), s.Source(2));
+    EXPECT_EQ(s.Sel(IDC_1588), 2);
+}
+
+TEST(ParamsRolloutWithRefresh, CutChoiceOfATilesRowHoldsUntilTheNextRefresh) {
+    LiveScene s;
+    s.pb()->SetValue(pb_Distribution, 0, (int)QN_Distribution::TilesOrEnds, 0);
+    s.Open();
+    ASSERT_EQ(s.pb()->GetInt(pb_CutType, 0, 0), (int)QN_CutType::Trimmed);
+    ASSERT_EQ(s.Sel(IDC_1557), (int)QN_CutType::Trimmed);
+
+    // The combo box is disabled for such a row; the change arrives as a
+    // message the dialog is sent.
+    HWND cut = s.ui.Control(IDD_PARAMS, IDC_1557);
+    EXPECT_FALSE(s.ui.Read(IDD_PARAMS, IDC_1557).enabled);
+    SendMessageW(cut, CB_SETCURSEL, (WPARAM)QN_CutType::Whole, 0);
+    s.ui.Send(IDD_PARAMS, WM_COMMAND, MAKEWPARAM(IDC_1557, CBN_SELCHANGE), (LPARAM)cut);
+    EXPECT_EQ(s.pb()->GetInt(pb_CutType, 0, 0), (int)QN_CutType::Whole);
+    EXPECT_EQ(s.Sel(IDC_1557), (int)QN_CutType::Whole);
+    // The next refresh of the row controls puts back what the row needs.
+    GetRollupDlgProc(QN_ROLLOUT_PARAMS)->UpdateRowControls(s.obj->ParamsWnd, 0);
+    EXPECT_EQ(s.pb()->GetInt(pb_CutType, 0, 0), (int)QN_CutType::Trimmed);
+    EXPECT_EQ(s.Sel(IDC_1557), (int)QN_CutType::Trimmed);
+}
+
 TEST(ParamsRollout, SelectionSetComboListsThePathsSetsAndWritesTheChosenName) {
     ParamsScene s;
     INode* sets = s.session.CreateNode(ShapeWithSets({L"Top", L"Corners", L"Top"}), L"Sets");
@@ -408,6 +460,10 @@ TEST(ParamsRollout, SelectionSetComboWithoutSetsOrRowStaysEmptyWithoutSelection)
     // The path's sets with no selected row: listed, none chosen.
     s.pb()->SetValue(pb_Surface, 0, s.path);
     EXPECT_EQ(s.Items(IDC_1596), (std::vector<std::wstring>{L"Knot1"}));
+    EXPECT_EQ(s.Sel(IDC_1596), -1);
+    // A selected row past the rows has no stored name to match.
+    s.obj->SelectedRow = 7;
+    s.obj->FillSelectionSetCombo();
     EXPECT_EQ(s.Sel(IDC_1596), -1);
     // No window: only the names are collected.
     HWND wnd = s.obj->ParamsWnd;
