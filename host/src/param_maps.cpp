@@ -274,6 +274,15 @@ void CloseAutoRollouts(ReferenceMaker* obj) {
     });
 }
 
+void ParamValueChanged(IParamBlock2* pb, ParamID id) {
+    if (!pb) return;
+    for (auto& m : Maps()) {
+        if (m->GetParamBlock() != pb || !IsWindow(m->GetHWnd())) continue;
+        if (id < 0) m->Invalidate();
+        else m->Invalidate((short)id, -1);
+    }
+}
+
 void UserDlgProcChanged(ParamBlockDesc2* desc, MapID id, ParamMap2UserDlgProc* proc) {
     std::vector<ParamMap*> maps;
     for (auto& m : Maps())

@@ -8,6 +8,7 @@
 #include "hold.h"
 #include "imtl.h"
 #include "inode.h"
+#include "param_maps.h"
 #include "win_user32.h"
 
 using namespace pb2;
@@ -463,6 +464,9 @@ void ParamBlock2::CallTabChanged(int pi, tab_changes code, int tabIndex, int cou
 void ParamBlock2::NotifyChanged(ParamID id, int tabIndex, bool countChanged) {
     lastId_ = id;
     lastTab_ = tabIndex;
+    // The controls follow every change; switching notifications off mutes
+    // only the messages to the block's dependents.
+    qnhost::ParamValueChanged(this, id);
     if (!notify_) return;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     if (countChanged) NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_NUMBER_CHANGED);
