@@ -25,9 +25,13 @@ struct RecordingUpdateProc : QN_RollupDlgProc {
         int autoUpdate;
     };
     std::vector<Message> seen;
-    QN_RollupDlgProc* original = GetRollupDlgProc(QN_ROLLOUT_UPDATE);
+    QN_RollupDlgProc* original = nullptr;
 
-    RecordingUpdateProc() { RegisterRollupDlgProc(QN_ROLLOUT_UPDATE, this); }
+    RecordingUpdateProc() {
+        uitest::ModuleInstance();  // the module registers its own procedures first
+        original = GetRollupDlgProc(QN_ROLLOUT_UPDATE);
+        RegisterRollupDlgProc(QN_ROLLOUT_UPDATE, this);
+    }
     ~RecordingUpdateProc() override { RegisterRollupDlgProc(QN_ROLLOUT_UPDATE, original); }
     INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND, UINT msg, WPARAM wParam, LPARAM) override {
         if (msg != WM_COMMAND && msg != CC_SPINNER_CHANGE) return 0;
