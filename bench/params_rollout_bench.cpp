@@ -1,0 +1,137 @@
+// The Params rollout's row combo boxes and selection-set list, driven
+// through the headless dialog host as a user drives them.
+// - BM_DistributionChoice/N: the selected row of an N-row object switched
+//   between "Distribution" 1 and 3 in its combo box: the write, the walk of
+//   the linked rows, the redraw request and the row refresh it ends with.
+// - BM_RowRefresh/N: the row refresh alone, on the same scene; the ratio of
+//   the two shows what a choice costs beyond the refresh it runs.
+// - BM_SelectionSetList/N: the selection-set combo box refilled from a path
+//   with N named selection sets.
+// peak_rss_mb is the process's peak resident size after the run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "hold.h"
+#include "host_core.h"
+#include "host_records.h"
+#include "object/params_block.h"
+#include "object/quarnel_molding_object.h"
+#include "object/rollup_dlg_procs.h"
+#include "peak_memory.h"
+#include "resources/resource.h"
+#include "session.h"
+#include "splshape.h"
+#include "triobj.h"
+
+extern "C" BOOL DllMain(HINSTANCE hinstDLL, ULONG fdwReason, LPVOID lpvReserved);
+
+namespace {
+
+void AttachPlugin() {
+    static int instance;
+    static const bool attached = DllMain(reinterpret_cast<HINSTANCE>(&instance), DLL_PROCESS_ATTACH, nullptr);
+    (void)attached;
+}
+
+// A path of one open line with `sets` named vertex selection sets.
+SplineShape* PathWithSets(int sets) {
+    auto* shape = new SplineShape;
+    BezierShape& b = shape->shape;
+    auto* sp = new Spline3D(KTYPE_CORNER, KTYPE_BEZIER);
+    for (int i = 0; i < 4; ++i) {
+        const Point3 p((float)i * 10.0f, 0.0f, 0.0f);
+        sp->AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_CURVE, p, p, p));
+    }
+    sp->ComputeBezPoints();
+    b.AddSpline(sp);
+    b.UpdateSels();
+    for (int i = 0; i < sets; ++i) {
+        ShapeVSel sel;
+        sel.SetSize(b);
+        sel[0].Set(3 * (i % 4) + 1);
+        b.vselSet.AppendSet(sel, i, MSTR((L"Set " + std::to_wstring(i)).c_str()));
+    }
+    return shape;
+}
+
+// An object of `rows` box sources on a path, its rollouts open.
+struct ParamsBenchScene {
+    qnhost::Session session;
+    qnhost::DialogDriver ui;
+    QuarnelMoldingObject* obj = nullptr;
+
+    ParamsBenchScene(int rows, int sets) {
+        AttachPlugin();
+        HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_MODIFY);
+        qnhost::ClearHostRecords();
+        obj = new QuarnelMoldingObject();
+        session.CreateNode(obj, L"Obj");
+        obj->SetUpdateState(true, false);
+        std::vector<INode*> nodes;
+        for (int i = 0; i < rows; ++i) {
+            TriObject* tri = CreateNewTriObject();
+            Mesh& m = tri->GetMesh();
+            m.setNumVerts(3);
+            m.verts[1] = Point3(10, 0, 0);
+            m.verts[2] = Point3(0, 10, 0);
+            m.setNumFaces(1);
+            m.faces[0].setVerts(0, 1, 2);
+            nodes.push_back(session.CreateNode(tri, (L"S" + std::to_wstring(i)).c_str()));
+        }
+        if (rows) obj->ParamBlock->Append(pb_NodeList, rows, nodes.data());
+        obj->ParamBlock->SetValue(pb_AutoUpdate, 0, 0);  // the choice's cost, not a rebuild's
+        obj->ParamBlock->SetValue(pb_Surface, 0, session.CreateNode(PathWithSets(sets), L"Path"));
+        obj->SelectedRow = rows / 2;
+        session.BeginEdit(obj, 0);
+        theHold.Reset();
+    }
+};
+
+void Report(benchmark::State& state, int n) {
+    state.SetItemsProcessed((int64_t)state.iterations() * n);
+    state.counters["peak_rss_mb"] = (double)PeakRss() / (1024.0 * 1024.0);
+}
+
+void BM_DistributionChoice(benchmark::State& state) {
+    const int rows = (int)state.range(0);
+    ParamsBenchScene s(rows, 1);
+    if (!s.ui.Dialog(IDD_PARAMS)) {
+        state.SkipWithError("the Params rollout did not open");
+        return;
+    }
+    int next = 3;
+    for (auto _ : state) {
+        s.ui.ChooseComboItem(IDD_PARAMS, IDC_1042, next);
+        next = next == 3 ? 1 : 3;
+        state.PauseTiming();
+        HostCore::Get().ClearRedraws();
+        state.ResumeTiming();
+    }
+    if (s.obj->ParamBlock->GetInt(pb_Distribution, 0, s.obj->SelectedRow) != (next == 3 ? 1 : 3))
+        state.SkipWithError("the choice was not written");
+    Report(state, rows);
+}
+BENCHMARK(BM_DistributionChoice)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_RowRefresh(benchmark::State& state) {
+    const int rows = (int)state.range(0);
+    ParamsBenchScene s(rows, 1);
+    QN_RollupDlgProc* proc = GetRollupDlgProc(QN_ROLLOUT_PARAMS);
+    for (auto _ : state) proc->UpdateRowControls(s.obj->ParamsWnd, 0);
+    Report(state, rows);
+}
+BENCHMARK(BM_RowRefresh)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectionSetList(benchmark::State& state) {
+    const int sets = (int)state.range(0);
+    ParamsBenchScene s(2, sets);
+    for (auto _ : state) s.obj->FillSelectionSetCombo();
+    if ((int)s.ui.Read(IDD_PARAMS, IDC_1596).items.size() != sets) state.SkipWithError("the sets were not listed");
+    Report(state, sets);
+}
+BENCHMARK(BM_SelectionSetList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
