@@ -13,6 +13,10 @@
 //   swatches painted onto the list).
 // - BM_SelectByName/N: N nodes chosen in the select-by-name dialog and
 //   appended as sources in one undo step (undone outside the timing).
+// - BM_ProxyLoad/open/N: the selected row of N loaded into the proxies, with
+//   the rollouts closed (open 0) and open (open 1), where every proxy write
+//   is also shown in its bound control: the ratio of the two is what the
+//   parameter maps add; it must not grow with N.
 // peak_rss_mb is the process's peak resident size after the run.
 #include <benchmark/benchmark.h>
 
@@ -189,5 +193,22 @@ void BM_SelectByName(benchmark::State& state) {
     ReportCommon(state, chosen);
 }
 BENCHMARK(BM_SelectByName)->Arg(500)->Arg(2500)->Unit(benchmark::kMicrosecond);
+
+void BM_ProxyLoad(benchmark::State& state) {
+    const bool open = state.range(0) != 0;
+    const int rows = (int)state.range(1);
+    UiScene s(rows);
+    IParamBlock2* pb = s.obj->ParamBlock;
+    const int row = rows / 2;
+    pb->SetValue(QN_ROW_TAB(pb_RotationX), 0, 33.0f, row);
+    s.obj->SelectedRow = row;
+    if (!open) s.session.EndEdit();
+    for (auto _ : state) s.obj->UpdateUIFromSelectedNode(0, false);
+    if (pb->GetFloat(pb_RotationX, 0, 0) != 33.0f) state.SkipWithError("the row was not loaded");
+    if (open && s.ui.Read(IDD_BASE_PARAMS, 1497).spinnerValue != 33.0f)
+        state.SkipWithError("the rotation spinner does not show the row");
+    ReportCommon(state, 1);
+}
+BENCHMARK(BM_ProxyLoad)->ArgsProduct({{0, 1}, {100, 2000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "custcont.h"
@@ -66,11 +67,14 @@ public:
     IRollupWindow* GetIRollup() override { return &CommandPanelRollup(); }
 
     ReferenceMaker* Owner() const { return owner_; }
+    // Shows the value of one parameter of the map's block in its controls.
+    void Show(const ParamDef& d) { ShowValue(d); }
 
     // The dialog's messages, through MapDlgProc.
     INT_PTR Handle(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_INITDIALOG) {
             hwnd_ = hWnd;
+            ctrls_.clear();
             CommandPanelRollup().AddPanel(hWnd, title_, open_);
             MakeCheckButtons();
             FillCombos();
@@ -91,7 +95,14 @@ public:
 private:
     static TimeValue Now() { return GetCOREInterface()->GetTime(); }
     bool Bound(const ParamDef& d) const { return d.ID >= 0 && d.has_ui && d.maptype == id_ && !d.ctrl_IDs.empty(); }
-    HWND Ctrl(int id) const { return GetDlgItem(hwnd_, id); }
+    // The dialog's control id, looked up once: every change of a bound
+    // parameter shows in its control, so this runs on every proxy write.
+    HWND Ctrl(int id) const {
+        if (auto it = ctrls_.find(id); it != ctrls_.end() && IsWindow(it->second)) return it->second;
+        HWND h = GetDlgItem(hwnd_, id);
+        if (h) ctrls_[id] = h;
+        return h;
+    }
 
     int ReadInt(const ParamDef& d) {
         int v = 0;
@@ -230,6 +241,7 @@ private:
     MSTR title_;
     bool open_;
     HWND hwnd_ = nullptr;
+    mutable std::unordered_map<int, HWND> ctrls_;
 };
 
 INT_PTR CALLBACK MapDlgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -275,11 +287,20 @@ void CloseAutoRollouts(ReferenceMaker* obj) {
 }
 
 void ParamValueChanged(IParamBlock2* pb, ParamID id) {
-    if (!pb) return;
+    if (!pb || Maps().empty()) return;
+    // Most writes are to tables and parameters without a control: found
+    // once, they touch no map.
+    const ParamDef* def = nullptr;
+    if (id >= 0) {
+        ParamBlockDesc2* desc = pb->GetDesc();
+        if (!desc) return;
+        def = &desc->GetParamDef(id);
+        if (def->ID < 0 || !def->has_ui || ((int)def->type & TYPE_TAB)) return;
+    }
     for (auto& m : Maps()) {
-        if (m->GetParamBlock() != pb || !IsWindow(m->GetHWnd())) continue;
-        if (id < 0) m->Invalidate();
-        else m->Invalidate((short)id, -1);
+        if (m->GetParamBlock() != pb || (def && m->GetMapID() != def->maptype) || !IsWindow(m->GetHWnd())) continue;
+        if (def) m->Show(*def);
+        else m->Invalidate();
     }
 }
 

@@ -55,7 +55,7 @@ void EraseWindowState(HWND hWnd) {
 bool ClassIs(const WindowState& w, const wchar_t* name) {
     if (w.className.size() != std::wcslen(name)) return false;
     for (size_t i = 0; i < w.className.size(); ++i)
-        if (std::towlower(w.className[i]) != std::towlower(name[i])) return false;
+        if (w.className[i] != name[i] && std::towlower(w.className[i]) != std::towlower(name[i])) return false;
     return true;
 }
 
