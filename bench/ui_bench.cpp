@@ -11,8 +11,11 @@
 //   selects its row as one undo step and shows it in the list.
 // - BM_NodeListPaint/N: one WM_PAINT of the rollout (the selected row's
 //   swatches painted onto the list).
-// - BM_SelectByName/N: N nodes chosen in the select-by-name dialog and
-//   appended as sources in one undo step (undone outside the timing).
+// - BM_SelectByName/chosen/rows: `chosen` nodes chosen in the select-by-name
+//   dialog (each offered node passes its filter) and appended as sources of
+//   an object of `rows` rows in one undo step (undone outside the timing).
+//   us per chosen node must stay flat from 500 to 2,500 nodes, and grow only
+//   by the rows' one-time share with 2,500 rows already there.
 // - BM_ProxyLoad/open/N: the selected row of N loaded into the proxies, with
 //   the rollouts closed (open 0) and open (open 1), where every proxy write
 //   is also shown in its bound control: the ratio of the two is what the
@@ -171,7 +174,8 @@ BENCHMARK(BM_NodeListPaint)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond)
 
 void BM_SelectByName(benchmark::State& state) {
     const int chosen = (int)state.range(0);
-    UiScene s(1);
+    const int rows = (int)state.range(1);
+    UiScene s(rows);
     const std::vector<INode*> nodes = s.Boxes(chosen, L"Pick");
     INodeTab tab;
     for (INode* n : nodes) tab.AppendCopy(n);
@@ -181,7 +185,7 @@ void BM_SelectByName(benchmark::State& state) {
         state.ResumeTiming();
         RunSelectByName(s.obj);
         state.PauseTiming();
-        if (s.obj->ParamBlock->Count(pb_NodeList) != 1 + chosen) {
+        if (s.obj->ParamBlock->Count(pb_NodeList) != rows + chosen) {
             state.SkipWithError("the chosen nodes were not appended");
             break;
         }
@@ -192,7 +196,12 @@ void BM_SelectByName(benchmark::State& state) {
     }
     ReportCommon(state, chosen);
 }
-BENCHMARK(BM_SelectByName)->Arg(500)->Arg(2500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectByName)
+    ->ArgNames({"chosen", "rows"})
+    ->Args({500, 1})
+    ->Args({2500, 1})
+    ->Args({500, 2500})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ProxyLoad(benchmark::State& state) {
     const bool open = state.range(0) != 0;

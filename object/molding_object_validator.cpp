@@ -53,9 +53,17 @@ bool HasKind(INode* node, QN_NodeRole role) {
 
 bool QuarnelMoldingObjectValidatorClass::Admits(INode* node, QN_NodeRole role, int keepEntry) {
     if (!Object || IsInvalidPtr(node)) return false;
-    if (IsListed(Object->ParamBlock, node, keepEntry)) return false;
-    if (DependsOnObject(Object, node)) return false;
-    return HasKind(node, role);
+    return !IsListed(Object->ParamBlock, node, keepEntry) && AdmitsUnlisted(node, role);
+}
+
+bool QuarnelMoldingObjectValidatorClass::Admits(INode* node, QN_NodeRole role,
+                                                const std::unordered_set<INode*>& listed) {
+    if (!Object || IsInvalidPtr(node)) return false;
+    return !listed.contains(node) && AdmitsUnlisted(node, role);
+}
+
+bool QuarnelMoldingObjectValidatorClass::AdmitsUnlisted(INode* node, QN_NodeRole role) {
+    return !DependsOnObject(Object, node) && HasKind(node, role);
 }
 
 BOOL QuarnelMoldingObjectValidatorClass::Validate(PB2Value& v) {

@@ -2,6 +2,8 @@
 // nodes the pick buttons and scripts may put into "NodeList" and "Surface".
 // It points back at its object.
 #pragma once
+#include <unordered_set>
+
 #include "iparamb2.h"
 
 class INode;
@@ -22,6 +24,14 @@ public:
     // them: taking it would close a reference loop), and, for a source or
     // the path, a node of that kind (the kinds the pick buttons accept).
     bool Admits(INode* node, QN_NodeRole role, int keepEntry = -1);
+    // The same test with the entries of "NodeList" given as a set, for a
+    // caller that tests many nodes against one unchanged list (a dialog
+    // filtering every node of the scene).
+    bool Admits(INode* node, QN_NodeRole role, const std::unordered_set<INode*>& listed);
     // Admits the candidate node in any role.
     BOOL Validate(PB2Value& v) override;
+
+private:
+    // The tests after the list's: not depending on the object, of the kind.
+    bool AdmitsUnlisted(INode* node, QN_NodeRole role);
 };

@@ -116,6 +116,7 @@ void NodeListPBAccessor::TabChanged(tab_changes changeCode, Tab<PB2Value>*, Refe
     QuarnelMoldingObject* obj = AsMoldingObject(owner);
     if (!obj || obj->Suspended || !obj->AcceptsEdits || id != pb_NodeList || !obj->ParamBlock) return;
     IParamBlock2* pb = obj->ParamBlock;
+    const int before = obj->RowTable.Count();
 
     obj->Suspended = 1;
     pb->EnableNotifications(FALSE);
@@ -154,7 +155,10 @@ void NodeListPBAccessor::TabChanged(tab_changes changeCode, Tab<PB2Value>*, Refe
 
     if (obj->SelectedRow >= 0 && obj->SelectedRow < obj->RowTable.Count()) {
         obj->RowsDirty = 1;
-        obj->MarkLinkedRowsDirty(obj->SelectedRow, 0);
+        // Every appended row places the rows linked to its node, as if the
+        // nodes had been appended one by one.
+        if (changeCode == tab_append) obj->MarkLinkedRowsDirtyFrom(before, obj->RowTable.Count() - 1);
+        else obj->MarkLinkedRowsDirty(obj->SelectedRow, 0);
     }
 }
 

@@ -265,6 +265,9 @@ public:
     // Marks the row dirty and, downstream, the rows placed by it; the walk
     // ends after as many steps as "NodeList" has nodes.
     void MarkLinkedRowsDirty(int row, int depth);
+    // The same walk from every row of first..last at once (rows appended in
+    // one change): one pass over the rows finds those placed by any of them.
+    void MarkLinkedRowsDirtyFrom(int first, int last);
     // Marks the row dirty and, upstream, the rows it is placed by.
     void MarkLinkTargetsDirty(int row, int depth);
     // Removes the row and its entry of every per-row table (one undo step).

@@ -4,6 +4,9 @@
 // it) or upstream (to the rows it is placed by). Every walk ends after as
 // many steps as "NodeList" has nodes, so cyclic links terminate. Links are
 // read from the block each time; nothing is cached.
+#include <algorithm>
+#include <unordered_set>
+
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 #include "object/row_modes.h"
@@ -44,6 +47,29 @@ void QuarnelMoldingObject::MarkLinkedRowsDirty(int row, int depth) {
         if (r == row || RowTable[r].Dirty || !IsLinkedRow(r) || LinkNode(ParamBlock, r) != source) continue;
         RowTable[r].Dirty = 1;
         MarkLinkedRowsDirty(r, depth + 1);
+    }
+}
+
+void QuarnelMoldingObject::MarkLinkedRowsDirtyFrom(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, RowTable.Count() - 1);
+    if (first >= last) {
+        if (first == last) MarkLinkedRowsDirty(first, 0);
+        return;
+    }
+    // The nodes of the range's rows that place others, as each row's own
+    // walk would take them; the rows of the range themselves are marked.
+    std::unordered_set<INode*> sources;
+    for (int row = first; row <= last; ++row) {
+        RowTable[row].Dirty = 1;
+        if (!ParamBlock || QN_Distribution::IsDeformKind(RowDistribution(ParamBlock, row))) continue;
+        if (RowTable[row].Node) sources.insert(RowTable[row].Node);
+    }
+    if (sources.empty()) return;
+    for (int r = 0; r < RowTable.Count(); ++r) {
+        if (RowTable[r].Dirty || !IsLinkedRow(r) || !sources.contains(LinkNode(ParamBlock, r))) continue;
+        RowTable[r].Dirty = 1;
+        MarkLinkedRowsDirty(r, 1);
     }
 }
 

@@ -1,5 +1,7 @@
 // Adding sources with the host's select-by-name dialog.
 #pragma once
+#include <unordered_set>
+
 #include "maxapi.h"
 
 class QuarnelMoldingObject;
@@ -21,6 +23,14 @@ public:
     BOOL showHiddenAndFrozen() override { return FALSE; }
 
     QuarnelMoldingObject* Object;  // not owned
+
+private:
+    // The entries of "NodeList" while the dialog filters the scene's nodes:
+    // read once, so that filtering n nodes against r rows costs O(n + r).
+    // Read again when the list's length changes; emptied when nodes are
+    // appended.
+    std::unordered_set<INode*> listed_;
+    int listedCount_ = -1;
 };
 
 // Runs the host's select-by-name dialog for obj (modal).

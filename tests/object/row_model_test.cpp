@@ -86,6 +86,35 @@ TEST(RowLinks, LinkTargetIsTheHighestPlacingRowWithTheLinkNode) {
     EXPECT_EQ(pb->GetINode(pb_DistributionGeometry, 0, 2), fresh);
 }
 
+TEST(RowLinks, NodesAppendedTogetherDirtyTheRowsEachOnePlaces) {
+    // Rows 0 and 1 are placed by nodes that are not sources yet, row 2 by
+    // row 0, row 3 by a node that stays out; row 4 is not linked. Appending
+    // the nodes in one change (as select by name does) must dirty the same
+    // rows as appending them one by one.
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "one change" : "one change per node");
+        LinkScene s;
+        std::vector<INode*> added;
+        for (const MCHAR* name : {L"X", L"Y", L"Z"}) added.push_back(MakeBoxNode(s.session, name));
+        INode* outside = MakeBoxNode(s.session, L"Outside");
+        auto linkTo = [&](int row, INode* node) {
+            s.pb()->SetValue(pb_Distribution, 0, QN_Distribution::AtKnots, row);
+            s.pb()->SetValue(pb_DistributionType, 0, QN_DistributionType::LinkedRow, row);
+            s.pb()->SetValue(pb_DistributionGeometry, 0, node, row);
+        };
+        linkTo(0, added[0]);
+        linkTo(1, added[1]);
+        s.Link(2, 0);
+        linkTo(3, outside);
+        CleanRows(s.obj);
+        if (together) s.pb()->Append(pb_NodeList, (int)added.size(), added.data());
+        else
+            for (INode* n : added) s.AddRow(n);
+        EXPECT_EQ(DirtyRows(s.obj), (std::vector<int>{0, 1, 2, 5, 6, 7}));
+        EXPECT_EQ(s.obj->SelectedRow, 7);
+    }
+}
+
 TEST(RowCount, SyncGrowsOrRemovesOneRowOnly) {
     struct Case {
         int rows;
