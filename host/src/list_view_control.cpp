@@ -19,6 +19,19 @@ ListSubItem& Sub(ListItem& item, int sub) {
     return item.sub[(size_t)sub];
 }
 
+// Items from `from` on moved by `by` places (an item inserted or deleted
+// before them): their selection entries move with them.
+void ShiftSelected(WindowState& w, int from, int by) {
+    std::vector<int> moved(w.listSelected.lower_bound(from), w.listSelected.end());
+    w.listSelected.erase(w.listSelected.lower_bound(from), w.listSelected.end());
+    for (int i : moved) w.listSelected.insert(i + by);
+}
+
+void KeepSelected(WindowState& w, int i, UINT state) {
+    if (state & LVIS_SELECTED) w.listSelected.insert(i);
+    else w.listSelected.erase(i);
+}
+
 // Sends an item-state notification to the list's dialog.
 void Notify(WindowState& w, UINT code, int item, UINT newState, UINT oldState) {
     NMLISTVIEW nm{};
@@ -42,6 +55,11 @@ BOOL SetState(HWND h, int i, UINT state, UINT mask) {
         Notify(*w, LVN_ITEMCHANGING, -1, state & mask, 0);
         if (!(w = FindWindowState(h))) return FALSE;
         for (ListItem& it : w->listItems) it.state = (it.state & ~mask) | (state & mask);
+        if (mask & LVIS_SELECTED) {
+            w->listSelected.clear();
+            if (state & LVIS_SELECTED)
+                for (int k = 0; k < Count(*w); ++k) w->listSelected.insert(w->listSelected.end(), k);
+        }
         Notify(*w, LVN_ITEMCHANGED, -1, state & mask, 0);
         return TRUE;
     }
@@ -52,6 +70,7 @@ BOOL SetState(HWND h, int i, UINT state, UINT mask) {
     Notify(*w, LVN_ITEMCHANGING, i, newState, oldState);
     if (!(w = FindWindowState(h)) || !Valid(*w, i)) return FALSE;
     w->listItems[(size_t)i].state = newState;
+    KeepSelected(*w, i, newState);
     Notify(*w, LVN_ITEMCHANGED, i, newState, oldState);
     return TRUE;
 }
@@ -131,7 +150,10 @@ LRESULT ListViewMessage(WindowState& w, UINT msg, WPARAM wParam, LPARAM lParam) 
             if (it->mask & LVIF_IMAGE) item.sub[0].image = it->iImage;
             if (it->mask & LVIF_PARAM) item.param = it->lParam;
             if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
+            const UINT state = item.state;
             w.listItems.insert(w.listItems.begin() + at, std::move(item));
+            ShiftSelected(w, at, 1);
+            KeepSelected(w, at, state);
             return at;
         }
         case LVM_SETITEMW: {
@@ -173,9 +195,12 @@ LRESULT ListViewMessage(WindowState& w, UINT msg, WPARAM wParam, LPARAM lParam) 
         case LVM_DELETEITEM:
             if (!Valid(w, (int)wParam)) return FALSE;
             w.listItems.erase(w.listItems.begin() + (int)wParam);
+            w.listSelected.erase((int)wParam);
+            ShiftSelected(w, (int)wParam + 1, -1);
             return TRUE;
         case LVM_DELETEALLITEMS:
             w.listItems.clear();
+            w.listSelected.clear();
             return TRUE;
         case LVM_SETITEMSTATE: {
             const auto* it = (const LVITEMW*)lParam;
@@ -185,13 +210,12 @@ LRESULT ListViewMessage(WindowState& w, UINT msg, WPARAM wParam, LPARAM lParam) 
         case LVM_GETITEMSTATE:
             return Valid(w, (int)wParam) ? (LRESULT)(w.listItems[wParam].state & (UINT)lParam) : 0;
         case LVM_GETSELECTEDCOUNT:
-            return std::count_if(w.listItems.begin(), w.listItems.end(),
-                                 [](const ListItem& i) { return (i.state & LVIS_SELECTED) != 0; });
+            return (LRESULT)w.listSelected.size();
         case LVM_GETNEXTITEM: {
-            const int start = (int)wParam;
-            for (int i = std::max(0, start + 1); i < Count(w); ++i)
-                if (!(lParam & LVNI_SELECTED) || (w.listItems[(size_t)i].state & LVIS_SELECTED)) return i;
-            return -1;
+            const int next = std::max(0, (int)wParam + 1);
+            if (!(lParam & LVNI_SELECTED)) return next < Count(w) ? next : -1;
+            const auto it = w.listSelected.lower_bound(next);
+            return it == w.listSelected.end() ? -1 : *it;
         }
         case LVM_GETITEMRECT: {
             auto* r = (RECT*)lParam;

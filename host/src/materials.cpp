@@ -102,8 +102,12 @@ public:
         if (n < 0) n = 0;
         for (int i = NumSubMtls() - 1; i >= n; --i) DeleteReference(i);
         int old = NumSubMtls();
-        int nextID = 0;
-        for (int i = 0; i < std::min(old, n); ++i) nextID = std::max(nextID, SlotID(i) + 1);
+        // New slots take the IDs after the highest one in use.
+        int nextID = n > old ? nextID_ : 0;
+        if (nextID < 0) {
+            nextID = 0;
+            for (int i = 0; i < old; ++i) nextID = std::max(nextID, SlotID(i) + 1);
+        }
         // The block moves to the last reference as the slots change.
         IParamBlock2* pb = pblock_;
         slots_.resize((size_t)n);
@@ -111,8 +115,17 @@ public:
             pb->SetCount(multi_ids, n);
             pb->SetCount(multi_enabled, n);
             for (int i = old; i < n; ++i) pb->SetValue(multi_ids, 0, nextID++, i);
+            // Known until the ID table changes otherwise (the block's change
+            // message below forgets it), so that filling the slots one by
+            // one does not read every earlier slot's ID again.
+            if (n > old) nextID_ = nextID;
         }
         changed();
+    }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
+                               BOOL) override {
+        if (hTarget == pblock_ && message == REFMSG_CHANGE) nextID_ = -1;
+        return REF_SUCCEED;
     }
     void SetSubMtlAndName(int mtlid, Mtl* m, MSTR& subMtlName) override {
         if (mtlid < 0) return;
@@ -194,6 +207,7 @@ private:
     void changed() { NotifyDependents(FOREVER, PART_MTL, REFMSG_CHANGE); }
     std::vector<Slot> slots_;
     IParamBlock2* pblock_ = nullptr;
+    int nextID_ = -1;  // the ID of the next new slot; -1 when not known
 };
 
 }  // namespace

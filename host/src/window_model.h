@@ -2,6 +2,7 @@
 // Handles come from a counter and are never reused; a destroyed window is
 // gone from the table, so every call on it finds nothing.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 #include "commctrl.h"
@@ -53,6 +54,9 @@ struct WindowState {
     int curSel = -1;
     // List views.
     std::vector<ListItem> listItems;
+    // The indices of the selected items, in step with their state bits, so
+    // that the selected count and the next selected item need no scan.
+    std::set<int> listSelected;
     std::vector<ListColumn> listColumns;
     DWORD listExStyle = 0;
     HIMAGELIST listSmallImages = nullptr;

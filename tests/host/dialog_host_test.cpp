@@ -2,6 +2,7 @@
 // stay dead, controls' own messages and the list view's notifications.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,66 @@ TEST_F(DialogHost, ListViewNotifiesStateChangesAndAllItemsAtOnce) {
     ASSERT_EQ(gNotices.size(), 2u);
     EXPECT_EQ(gNotices[1].item, -1);
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}
+
+TEST_F(DialogHost, ListViewSelectionAnswersFollowInsertsAndDeletes) {
+    HWND list = GetDlgItem(dlg, 12);
+    // The selected items as each item's own state tells them, and as the
+    // selected count and the walk of the next selected item tell them.
+    auto byState = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i)
+            if (SendMessageW(list, LVM_GETITEMSTATE, i, LVIS_SELECTED)) v.push_back(i);
+        return v;
+    };
+    auto byWalk = [&] {
+        std::vector<int> v;
+        for (int i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); i >= 0 && v.size() < 100;
+             i = (int)SendMessageW(list, LVM_GETNEXTITEM, i, LVNI_SELECTED))
+            v.push_back(i);
+        return v;
+    };
+    auto insert = [&](int at, bool selected) {
+        LVITEMW item{};
+        item.mask = LVIF_STATE;
+        item.iItem = at;
+        item.state = selected ? LVIS_SELECTED : 0;
+        item.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+    };
+    auto select = [&](int i, bool on) {
+        LVITEMW st{};
+        st.state = on ? LVIS_SELECTED : 0;
+        st.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&st);
+    };
+    for (int i = 0; i < 6; ++i) insert(i, i == 2 || i == 4);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> selected;
+    };
+    const Step steps[] = {
+        {"inserted selected", [] {}, {2, 4}},
+        {"an item inserted before them", [&] { insert(0, false); }, {3, 5}},
+        {"a selected item inserted between", [&] { insert(4, true); }, {3, 4, 6}},
+        {"an item deleted before them", [&] { SendMessageW(list, LVM_DELETEITEM, 1, 0); }, {2, 3, 5}},
+        {"a selected item deleted", [&] { SendMessageW(list, LVM_DELETEITEM, 3, 0); }, {2, 4}},
+        {"one item deselected, one selected", [&] { select(2, false); select(0, true); }, {0, 4}},
+        {"every item", [&] { select(-1, true); }, {0, 1, 2, 3, 4, 5}},
+        {"the last deleted", [&] { SendMessageW(list, LVM_DELETEITEM, 5, 0); }, {0, 1, 2, 3, 4}},
+        {"no item", [&] { select(-1, false); }, {}},
+        {"all deleted, one added", [&] { select(1, true); SendMessageW(list, LVM_DELETEALLITEMS, 0, 0); insert(0, false); }, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(byState(), step.selected);
+        EXPECT_EQ(byWalk(), step.selected);
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), (LRESULT)step.selected.size());
+    }
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_ALL), 0) << "without the flag: the next item";
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, 0, LVNI_ALL), -1);
 }
 
 }  // namespace

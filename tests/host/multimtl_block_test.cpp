@@ -69,6 +69,25 @@ TEST_F(MultiMtlBlock, SlotsAndTablesStayInStep) {
     EXPECT_TRUE(pb->DependsOn(multi));
 }
 
+TEST_F(MultiMtlBlock, SlotsFilledOneByOneFollowIDsWrittenInBetween) {
+    MultiMtl* multi = NewDefaultMultiMtl();
+    IParamBlock2* pb = multi->GetParamBlock(0);
+    Tables t = FindTables(pb);
+    multi->SetSubMtl(10, NewDefaultStdMat());
+    multi->SetSubMtl(11, NewDefaultStdMat());
+    EXPECT_EQ(Column(pb, t.ids), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    pb->SetValue(t.ids, 0, 90, 3);  // a script renumbers a slot
+    multi->SetSubMtl(12, NewDefaultStdMat());
+    EXPECT_EQ(pb->GetInt(t.ids, 0, 12), 91);
+    multi->RemoveMtl(3);  // the highest ID goes
+    multi->SetNumSubMtls(13);
+    EXPECT_EQ(pb->GetInt(t.ids, 0, 12), 92) << "91 is still in use";
+    multi->RemoveMtl(11);
+    multi->RemoveMtl(11);
+    multi->SetNumSubMtls(12);
+    EXPECT_EQ(pb->GetInt(t.ids, 0, 11), 12) << "the highest ID left is 11";
+}
+
 TEST_F(MultiMtlBlock, CloneCopiesIDsAndSwitches) {
     MultiMtl* multi = NewDefaultMultiMtl();
     IParamBlock2* pb = multi->GetParamBlock(0);
