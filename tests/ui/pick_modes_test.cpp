@@ -74,6 +74,9 @@ struct PickScene : RollupScene {
 
 TEST(PickModes, FilterAcceptsByMode) {
     PickScene s;
+    // A shape made a source by name cannot become the path as well.
+    INode* listedShape = s.session.CreateNode(moldtest::MakePathShape({fixtures::OpenLine(20)}), L"ListedShape");
+    s.AddRow(listedShape);
     struct Case {
         const char* what;
         INode* node;
@@ -85,6 +88,7 @@ TEST(PickModes, FilterAcceptsByMode) {
         {"current path", s.path, false, false},
         {"other spline", s.otherSpline, false, true},
         {"shape-convertible", s.convertible, false, true},
+        {"shape listed as a source", listedShape, false, false},
         {"light", s.light, false, false},
         {"own node (depends on the object)", s.objNode, false, false},
         {"null", nullptr, false, false},
