@@ -131,7 +131,10 @@ INT_PTR QuarnelMoldingObjectBaseParamsDlgProc::OnListMessage(QuarnelMoldingObjec
 
 void QuarnelMoldingObjectBaseParamsDlgProc::SelectNodeListRow(int row) {
     QuarnelMoldingObject* obj = Object;
-    if (!obj) return;
+    // Every object asks for the row it has just made its selected row; the
+    // list shows only the edited object's, so another object's request
+    // (a script selecting its row, its display) leaves the list alone.
+    if (!obj || row != obj->SelectedRow) return;
     ::SelectNodeListRow(GetDlgItem(obj->BaseParamsWnd, IDC_1002), row, obj->ParamBlock);
 }
 

@@ -236,6 +236,21 @@ TEST(NodeList, ASelectionByScriptShowsInTheList) {
     EXPECT_EQ(GetNodeListToolTip().GetToolTip(s.List()), MSTR(s.sources[2]->GetName()));
 }
 
+TEST(NodeList, AnotherObjectsSelectionLeavesTheListAlone) {
+    ListScene s;
+    s.obj->SetSelection(1);
+    s.Open();
+    auto* other = new QuarnelMoldingObject();
+    s.session.CreateNode(other, L"Other");
+    other->SetUpdateState(true, false);
+    std::vector<INode*> sources = {moldtest::MakeBoxNode(s.session, L"O0"), moldtest::MakeBoxNode(s.session, L"O1")};
+    other->ParamBlock->Append(pb_NodeList, 2, sources.data());
+    ASSERT_EQ(other->SelectedRow, 1);
+    other->SetSelection(0);
+    EXPECT_EQ(s.Shown(), 1);
+    EXPECT_EQ(s.obj->SelectedRow, 1);
+}
+
 TEST(NodeList, SelectedRowQueryTellsNoneOneOrSeveral) {
     ListScene s;
     s.Open();
