@@ -5,22 +5,19 @@
 #include "maxscript/maxscript.h"
 #include "shellapi.h"
 
-namespace {
-
-void SetSpinnerEnabled(HWND hWnd, int id, bool on) {
-    ISpinnerControl* spin = GetISpinner(GetDlgItem(hWnd, id));
+void EnableSpinnerControl(HWND spinner, bool on) {
+    ISpinnerControl* spin = GetISpinner(spinner);
     if (!spin) return;
     spin->Enable(on ? TRUE : FALSE);
     ReleaseISpinner(spin);
 }
 
-}  // namespace
+void DisableSpinner(HWND hWnd, int id) { EnableSpinnerControl(GetDlgItem(hWnd, id), false); }
+void EnableSpinner(HWND hWnd, int id) { EnableSpinnerControl(GetDlgItem(hWnd, id), true); }
 
-void DisableSpinner(HWND hWnd, int id) { SetSpinnerEnabled(hWnd, id, false); }
-void EnableSpinner(HWND hWnd, int id) { SetSpinnerEnabled(hWnd, id, true); }
+bool ShowDlgControl(HWND hWnd, int id, bool show) { return ShowControl(GetDlgItem(hWnd, id), show); }
 
-bool ShowDlgControl(HWND hWnd, int id, bool show) {
-    HWND ctrl = GetDlgItem(hWnd, id);
+bool ShowControl(HWND ctrl, bool show) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof(wp);
     if (!GetWindowPlacement(ctrl, &wp)) return false;

@@ -11,6 +11,9 @@ void EnableSpinner(HWND hWnd, int id);
 // Shows or hides control id through its window placement; the placement is
 // written only when the show state changes. Answers whether it wrote.
 bool ShowDlgControl(HWND hWnd, int id, bool show);
+// The same two on a control's own window (null: nothing).
+void EnableSpinnerControl(HWND spinner, bool on);
+bool ShowControl(HWND ctrl, bool show);
 // Makes custom button id of hWnd a check button and unchecks it.
 void ResetPickButton(HWND hWnd, int id);
 // Makes custom button id a check button and sets its check state.

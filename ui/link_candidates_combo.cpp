@@ -31,9 +31,10 @@ void FillDistributionGeometryCombo(QuarnelMoldingObject* obj) {
     QN_ObjROW& r = obj->RowTable[row];
     if (!r.LinkCandidates) r.LinkCandidates = new Tab<INode*>;
 
+    // All items go at once (one message, where deleting them one by one
+    // would cost one per row); a list that keeps items is left alone.
     HWND combo = GetDlgItem(obj->ParamsWnd, IDC_1588);
-    for (int i = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0) - 1; i >= 0; --i)
-        SendMessageW(combo, CB_DELETESTRING, i, 0);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     if (SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0) return;
 
     Tab<INode*>& candidates = *r.LinkCandidates;

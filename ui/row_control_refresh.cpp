@@ -5,6 +5,7 @@
 #include "object/row_modes.h"
 #include "plugin/quarnel_morlex.h"
 #include "resources/resource.h"
+#include "ui/dlg_control_index.h"
 #include "ui/dlg_controls.h"
 #include "ui/row_combos.h"
 #include "ui/row_control_rules.h"
@@ -57,9 +58,10 @@ void ForceTilesOrEndsCutModes(HWND hWnd, QuarnelMoldingObject* obj, int row, Tim
 }
 
 // Adds or removes item 4 ("Linked") of the "DistributionType" combo box.
-void UpdateLinkedTypeItem(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t, QN_LinkedTypeItem want) {
+void UpdateLinkedTypeItem(HWND hWnd, const QN_DlgControlIndex& controls, QuarnelMoldingObject* obj, TimeValue t,
+                          QN_LinkedTypeItem want) {
     constexpr int kLinkedItem = QN_DistributionType::LinkedRow;
-    HWND combo = GetDlgItem(hWnd, IDC_1587);
+    HWND combo = controls.Find(IDC_1587);
     const int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
     if (want == QN_LinkedTypeItem::Present && count <= kLinkedItem)
         SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)GetString(IDS_1593));
@@ -70,25 +72,27 @@ void UpdateLinkedTypeItem(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t, QN_
     SyncComboFromParam(hWnd, obj, t, IDC_1587, pb_DistributionType, -1);
 }
 
-void SetEnabled(HWND hWnd, QN_ControlKind kind, int id, bool on) {
+void SetEnabled(HWND ctrl, QN_ControlKind kind, bool on) {
     if (kind == QN_ControlKind::Spinner)
-        on ? EnableSpinner(hWnd, id) : DisableSpinner(hWnd, id);
+        EnableSpinnerControl(ctrl, on);
     else if (kind == QN_ControlKind::Shown)
-        ShowDlgControl(hWnd, id, on);
+        ShowControl(ctrl, on);
     else
-        EnableWindow(GetDlgItem(hWnd, id), on ? TRUE : FALSE);
+        EnableWindow(ctrl, on ? TRUE : FALSE);
 }
 
 // Applies the columns of one kind: each control enabled when its column's
 // bit is in on (and shown or hidden with it where the column says so).
-void ApplyColumns(HWND hWnd, const QN_RuleColumn* columns, int count, QN_ControlKind kind, unsigned on) {
+void ApplyColumns(const QN_DlgControlIndex& controls, const QN_RuleColumn* columns, int count, QN_ControlKind kind,
+                  unsigned on) {
     for (int c = 0; c < count; ++c) {
         const QN_RuleColumn& col = columns[c];
         if (col.Kind != kind) continue;
         const bool enabled = (on & col.Bit) != 0;
         for (int i = 0; i < col.NumIds; ++i) {
-            SetEnabled(hWnd, kind, col.Ids[i], enabled);
-            if (col.ShowWithEnable) ShowDlgControl(hWnd, col.Ids[i], enabled);
+            HWND ctrl = controls.Find(col.Ids[i]);
+            SetEnabled(ctrl, kind, enabled);
+            if (col.ShowWithEnable) ShowControl(ctrl, enabled);
         }
     }
 }
@@ -105,19 +109,22 @@ void UpdateRowControls(HWND hWnd, QuarnelMoldingObject* obj, TimeValue t) {
     const QN_RowControlInputs in = ReadInputs(pb, row, t);
     const QN_RowControlStates s = ComputeRowControlStates(in);
     if (in.Distribution == QN_Distribution::TilesOrEnds) ForceTilesOrEndsCutModes(hWnd, obj, row, t);
-    UpdateLinkedTypeItem(hWnd, obj, t, s.LinkedTypeItem);
+    const QN_DlgControlIndex controls(hWnd);
+    const QN_DlgControlIndex otherBase(obj->BaseParamsWnd == hWnd ? nullptr : obj->BaseParamsWnd);
+    const QN_DlgControlIndex& baseControls = obj->BaseParamsWnd == hWnd ? controls : otherBase;
+    UpdateLinkedTypeItem(hWnd, controls, obj, t, s.LinkedTypeItem);
 
-    SetWindowTextW(GetDlgItem(hWnd, IDC_1053), s.OffsetStartLabel);
-    SetWindowTextW(GetDlgItem(hWnd, IDC_1602), s.OffsetEndLabel);
+    SetWindowTextW(controls.Find(IDC_1053), s.OffsetStartLabel);
+    SetWindowTextW(controls.Find(IDC_1602), s.OffsetEndLabel);
     for (int i = 0; i < QN_PivotAlign::kCount; ++i)
-        ShowDlgControl(obj->BaseParamsWnd, kPivotButtonIds[i], (s.PivotButtons >> i) & 1u);
+        ShowControl(baseControls.Find(kPivotButtonIds[i]), (s.PivotButtons >> i) & 1u);
 
-    ApplyColumns(hWnd, kRowComboColumns, kNumRowComboColumns, QN_ControlKind::Window, s.Combos);
-    ApplyColumns(hWnd, kRowSpinnerColumns, kNumRowSpinnerColumns, QN_ControlKind::Spinner, s.Spinners);
+    ApplyColumns(controls, kRowComboColumns, kNumRowComboColumns, QN_ControlKind::Window, s.Combos);
+    ApplyColumns(controls, kRowSpinnerColumns, kNumRowSpinnerColumns, QN_ControlKind::Spinner, s.Spinners);
     for (int i = 0; i < kNumSizeControls; ++i)
-        SetEnabled(obj->BaseParamsWnd, kSizeControls[i].Kind, kSizeControls[i].Id, s.SizeControlsOn);
+        SetEnabled(baseControls.Find(kSizeControls[i].Id), kSizeControls[i].Kind, s.SizeControlsOn);
     ShowDlgControl(obj->ParamsWnd, IDC_1628, false);
-    ApplyColumns(hWnd, kRowSpinnerColumns, kNumRowSpinnerColumns, QN_ControlKind::Window, s.Spinners);
+    ApplyColumns(controls, kRowSpinnerColumns, kNumRowSpinnerColumns, QN_ControlKind::Window, s.Spinners);
 
     FillDistributionGeometryCombo(obj);
 }

@@ -96,6 +96,10 @@ QN_HOST_EXPORT BOOL WINAPI DestroyWindow(HWND hWnd);
 QN_HOST_EXPORT BOOL WINAPI IsWindow(HWND hWnd);
 QN_HOST_EXPORT HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 QN_HOST_EXPORT int WINAPI GetDlgCtrlID(HWND hWnd);
+// Calls lpEnumFunc for every child of hWndParent in creation order, each
+// child's own children right after it, until it answers FALSE.
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+QN_HOST_EXPORT BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 QN_HOST_EXPORT HWND WINAPI GetParent(HWND hWnd);
 QN_HOST_EXPORT LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 QN_HOST_EXPORT LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);

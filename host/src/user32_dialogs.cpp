@@ -142,6 +142,27 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
     return nullptr;
 }
 
+namespace {
+
+bool EnumChildren(HWND parent, WNDENUMPROC fn, LPARAM lParam) {
+    WindowState* p = FindWindowState(parent);
+    if (!p) return true;
+    const std::vector<HWND> children = p->children;  // a callback may destroy windows
+    for (HWND c : children) {
+        if (!FindWindowState(c)) continue;
+        if (!fn(c, lParam) || !EnumChildren(c, fn, lParam)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    if (!lpEnumFunc || !FindWindowState(hWndParent)) return FALSE;
+    EnumChildren(hWndParent, lpEnumFunc, lParam);
+    return TRUE;
+}
+
 int GetDlgCtrlID(HWND hWnd) {
     WindowState* w = FindWindowState(hWnd);
     return w ? w->controlId : 0;

@@ -74,6 +74,33 @@ TEST_F(DialogHost, DialogHasTheTemplateControlsAndDeadHandlesStayDead) {
     dlg = again;
 }
 
+TEST_F(DialogHost, ChildWindowsAreEnumeratedInOrderUntilTheCallbackStops) {
+    struct Visit {
+        std::vector<int> ids;
+        int stopAt = -1;
+        HWND destroyOnFirst = nullptr;
+    };
+    auto record = [](HWND h, LPARAM p) -> BOOL {
+        auto* v = (Visit*)p;
+        v->ids.push_back(GetDlgCtrlID(h));
+        if (v->destroyOnFirst && v->ids.size() == 1) DestroyWindow(v->destroyOnFirst);
+        return GetDlgCtrlID(h) == v->stopAt ? FALSE : TRUE;
+    };
+    Visit all;
+    EXPECT_TRUE(EnumChildWindows(dlg, record, (LPARAM)&all));
+    EXPECT_EQ(all.ids, (std::vector<int>{10, 11, 12}));
+    Visit stopped;
+    stopped.stopAt = 11;
+    EnumChildWindows(dlg, record, (LPARAM)&stopped);
+    EXPECT_EQ(stopped.ids, (std::vector<int>{10, 11}));
+    // A window the callback destroys is not visited afterwards.
+    Visit destroying;
+    destroying.destroyOnFirst = GetDlgItem(dlg, 11);
+    EnumChildWindows(dlg, record, (LPARAM)&destroying);
+    EXPECT_EQ(destroying.ids, (std::vector<int>{10, 12}));
+    EXPECT_FALSE(EnumChildWindows(nullptr, record, 0));
+}
+
 TEST_F(DialogHost, ComboTextsAreReadWithTheirLength) {
     HWND combo = GetDlgItem(dlg, 11);
     const std::wstring longText(400, L'n');

@@ -4,7 +4,9 @@
 // the list of rows a row may be linked to, and windows that lack controls.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "object/params_block.h"
@@ -115,6 +117,15 @@ struct RefreshScene : RollupScene {
     HWND Params() { return obj->ParamsWnd; }
     qnhost::WindowInfo P(int id) { return ui.Read(IDD_PARAMS, id); }
     qnhost::WindowInfo B(int id) { return ui.Read(IDD_BASE_PARAMS, id); }
+    // The same through handles found once (the exhaustive run reads many).
+    qnhost::WindowInfo Cached(HWND dlg, int id) {
+        HWND& h = handles[{dlg, id}];
+        if (!h) h = GetDlgItem(dlg, id);
+        return qnhost::QueryWindow(h);
+    }
+    qnhost::WindowInfo CP(int id) { return Cached(obj->ParamsWnd, id); }
+    qnhost::WindowInfo CB(int id) { return Cached(obj->BaseParamsWnd, id); }
+    std::map<std::pair<HWND, int>, HWND> handles;
     void Refresh() { UpdateRowControls(Params(), obj, 0); }
     std::vector<std::wstring> GeometryItems() { return P(IDC_1588).items; }
 };
@@ -126,19 +137,22 @@ bool Shown(const qnhost::WindowInfo& w) { return w.showCmd == SW_SHOW; }
 TEST(RowControlRefresh, EveryControlFollowsHowTheRowIsLaid) {
     RefreshScene s(2);
     IParamBlock2* pb = s.pb();
-    // 0 is visited after an absent and after a present "Linked" item.
-    const int distributions[] = {-1, 0, 1, 2, 0, 3, 4, 7};
+    // Two orders of "Distribution", so that 0 follows an absent "Linked"
+    // item in one and a present one in the other.
+    const int orders[2][7] = {{-1, 0, 1, 2, 3, 4, 7}, {3, 0, 1, 2, 4, 7, -1}};
     std::vector<std::string> faults;
     auto check = [&](bool ok, const std::string& what) {
         if (!ok && faults.size() < 20) faults.push_back(what);
     };
     bool linkedPresent = false;
-    for (int d : distributions)
-        for (int t = -1; t <= 5; ++t)
-            for (int f = 0; f <= 2; ++f)
-                for (int g = 0; g <= 2; ++g)
-                    for (int u = 0; u <= 1; ++u)
-                        for (int p = 0; p <= 1; ++p) {
+    // The scalar "ProcessSplinesSeparately" (whose accessor redraws) and
+    // "UseObjectSize" change least often.
+    for (int p = 0; p <= 1; ++p)
+        for (int u = 0; u <= 1; ++u)
+            for (int d : orders[(p + u) % 2])
+                for (int t = -1; t <= 5; ++t)
+                    for (int f = 0; f <= 2; ++f)
+                        for (int g = 0; g <= 2; ++g) {
                             SetInt(pb, pb_Distribution, 0, d);
                             SetInt(pb, pb_DistributionType, 0, t);
                             SetInt(pb, pb_Filling, 0, f);
@@ -155,32 +169,32 @@ TEST(RowControlRefresh, EveryControlFollowsHowTheRowIsLaid) {
                             for (int c = 0; c < 10; ++c) {
                                 const int id = kComboIds[c];
                                 const bool on = combos[c] == 'x';
-                                const auto w = s.P(id);
+                                const auto w = s.CP(id);
                                 check(w.enabled == on, at + "enabled " + std::to_string(id));
                                 check(Shown(w) == (on || !HiddenWhenOff(id)), at + "shown " + std::to_string(id));
                             }
                             const std::string spin = ExpectedSpinners(d, t, f);
                             for (size_t c = 0; c < kSpinnerColumns.size(); ++c)
                                 for (int id : kSpinnerColumns[c]) {
-                                    const auto w = s.P(id);
+                                    const auto w = s.CP(id);
                                     check(w.enabled == (spin[c] == 'x'), at + "enabled " + std::to_string(id));
                                     check(Shown(w), at + "shown " + std::to_string(id));
                                 }
                             if (spin[8] != 'u') linkedPresent = spin[8] == 'p';
-                            const auto type = s.P(IDC_1587);
+                            const auto type = s.CP(IDC_1587);
                             check(type.items.size() == (linkedPresent ? 5u : 4u), at + "items of 1587");
                             if (linkedPresent && type.items.size() == 5) check(type.items[4] == L"Linked", at + "item 4");
 
                             for (int b = IDC_1007; b <= IDC_1015; ++b)
-                                check(Shown(s.B(b)) == ExpectedPivotShown(d, g, b), at + "pivot " + std::to_string(b));
+                                check(Shown(s.CB(b)) == ExpectedPivotShown(d, g, b), at + "pivot " + std::to_string(b));
                             for (int id : {IDC_1496, IDC_1501, IDC_1511})
-                                check(s.B(id).enabled == (u == 0), at + "size spinner " + std::to_string(id));
+                                check(s.CB(id).enabled == (u == 0), at + "size spinner " + std::to_string(id));
                             for (int id : {IDC_1025, IDC_1038})
-                                check(Shown(s.B(id)) == (u == 0), at + "size button " + std::to_string(id));
+                                check(Shown(s.CB(id)) == (u == 0), at + "size button " + std::to_string(id));
 
-                            check(s.P(IDC_1053).text == ExpectedOffsetStartLabel(d, p != 0), at + "label 1053");
-                            check(s.P(IDC_1602).text == ExpectedOffsetEndLabel(d, t), at + "label 1602");
-                            check(!Shown(s.P(IDC_1628)), at + "1628 hidden");
+                            check(s.CP(IDC_1053).text == ExpectedOffsetStartLabel(d, p != 0), at + "label 1053");
+                            check(s.CP(IDC_1602).text == ExpectedOffsetEndLabel(d, t), at + "label 1602");
+                            check(!Shown(s.CP(IDC_1628)), at + "1628 hidden");
                         }
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
