@@ -1,5 +1,6 @@
 #include "ui/row_control_refresh.h"
 
+#include "maxapi.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 #include "object/row_modes.h"
@@ -38,8 +39,8 @@ QN_RowControlInputs ReadInputs(IParamBlock2* pb, int row, TimeValue t) {
 }
 
 // Writes the cutting modes a "Distribution" 4 row needs. The writes change
-// how the row is built, so the row (and what it places) is marked dirty,
-// as the rollout's own edits of these modes do.
+// how the row is built, so the row (and what it places) is marked dirty and
+// the views are redrawn, as the rollout's own edits of these modes do.
 void ForceTilesOrEndsCutModes(HWND hWnd, QuarnelMoldingObject* obj, int row, TimeValue t) {
     IParamBlock2* pb = obj->ParamBlock;
     bool changed = false;
@@ -55,6 +56,8 @@ void ForceTilesOrEndsCutModes(HWND hWnd, QuarnelMoldingObject* obj, int row, Tim
     if (!changed) return;
     obj->RowsDirty = 1;
     obj->MarkLinkedRowsDirty(row, 0);
+    Interface* ip = GetCOREInterface();
+    ip->RedrawViews(ip->GetTime(), REDRAW_NORMAL);
 }
 
 // Adds or removes item 4 ("Linked") of the "DistributionType" combo box.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_core.h"
 #include "object/params_block.h"
 #include "support/spline_fixtures.h"
 #include "ui/dlg_controls.h"
@@ -237,9 +238,11 @@ TEST(RowControlRefresh, TilesOrEndsRowGetsCuttingModesAndIsRebuiltWithThem) {
     ASSERT_FALSE(s.obj->RowTable[0].Dirty);
     ASSERT_EQ(s.obj->RowTable[0].CutTypeIsOne, 0);
 
+    HostCore::Get().ClearRedraws();
     s.Refresh();
     EXPECT_EQ(Int(pb, pb_CutType, 0), 1);
     EXPECT_EQ(Int(pb, pb_CutTypeCorner, 0), 1);
+    EXPECT_EQ(HostCore::Get().Redraws().size(), 1u);
     EXPECT_EQ(s.P(IDC_1557).curSel, 1);
     EXPECT_EQ(s.P(IDC_1608).curSel, 1);
     EXPECT_TRUE(s.obj->RowsDirty);
@@ -251,8 +254,10 @@ TEST(RowControlRefresh, TilesOrEndsRowGetsCuttingModesAndIsRebuiltWithThem) {
 
     // Modes already set: nothing is written or dirtied.
     ASSERT_FALSE(s.obj->RowsDirty);
+    HostCore::Get().ClearRedraws();
     s.Refresh();
     EXPECT_FALSE(s.obj->RowsDirty);
+    EXPECT_TRUE(HostCore::Get().Redraws().empty());
     EXPECT_FALSE(s.obj->RowTable[0].Dirty);
 
     // Other distributions keep cutting mode 0.
