@@ -115,6 +115,9 @@ QN_HOST_EXPORT BOOL WINAPI IsWindowVisible(HWND hWnd);
 QN_HOST_EXPORT BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 QN_HOST_EXPORT BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 QN_HOST_EXPORT BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
+// Converts a rectangle in dialog units to pixels with the base units of the
+// dialog's template font; FALSE for a window that is not a dialog.
+QN_HOST_EXPORT BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 QN_HOST_EXPORT BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 QN_HOST_EXPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 QN_HOST_EXPORT LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);

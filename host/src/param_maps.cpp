@@ -77,6 +77,7 @@ public:
             ctrls_.clear();
             CommandPanelRollup().AddPanel(hWnd, title_, open_);
             MakeCheckButtons();
+            LinkSpinnerEdits();
             FillCombos();
             Invalidate();
         } else if (msg == WM_COMMAND) {
@@ -135,6 +136,19 @@ private:
                 b->SetType(CBT_CHECK);
                 ReleaseICustButton(b);
             }
+        }
+    }
+
+    // A spinner shows its value in the edit beside it (the first control
+    // of the pair), as whole numbers for the integer edit types.
+    void LinkSpinnerEdits() {
+        for (int i = 0; i < desc_->Count(); ++i) {
+            const ParamDef& d = desc_->GetParamDefByIndex(i);
+            if (!Bound(d) || d.ctrl_type != TYPE_SPINNER || d.ctrl_IDs.size() < 2) continue;
+            WindowState* spinner = FindWindowState(Ctrl(d.ctrl_IDs[1]));
+            if (!spinner) continue;
+            spinner->spinnerEdit = Ctrl(d.ctrl_IDs[0]);
+            spinner->spinnerInteger = d.spin_type == EDITTYPE_INT || d.spin_type == EDITTYPE_POS_INT;
         }
     }
 

@@ -11,8 +11,32 @@ using qnhost::WindowState;
 
 namespace {
 
-// Dialog units to pixels (the stand-in's font is 2 pixels a unit).
-constexpr int kPixelsPerUnit = 2;
+// Dialog units to pixels, from the template's font as Windows does it: a
+// horizontal dialog unit is a quarter of the font's average character width
+// and a vertical one an eighth of its line height (the dialog's base units).
+// The stand-in's dialog font of S points has characters S pixels wide on
+// average and lines 2S pixels high, so the usual 8-point font makes every
+// dialog unit 2 pixels either way. A template without a font uses 8 points.
+constexpr int kDefaultFontPoints = 8;
+
+struct BaseUnits {
+    int x, y;
+};
+
+BaseUnits BaseUnitsOf(const ResourceDialog& t) {
+    const int points = t.fontSize > 0 ? t.fontSize : kDefaultFontPoints;
+    return {points, 2 * points};
+}
+
+// v * base / div, rounded half away from zero (MulDiv).
+int Scale(int v, int base, int div) {
+    const long long n = (long long)v * base;
+    return (int)(n >= 0 ? (n + div / 2) / div : -((-n + div / 2) / div));
+}
+
+RECT ToPixels(int x, int y, int cx, int cy, BaseUnits b) {
+    return RECT{Scale(x, b.x, 4), Scale(y, b.y, 8), Scale(x + cx, b.x, 4), Scale(y + cy, b.y, 8)};
+}
 
 bool IsCheckable(const WindowState& w) {
     return qnhost::ClassIs(w, L"Button") || qnhost::ClassIs(w, L"CustButton");
@@ -107,7 +131,10 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
     dlg.className = L"#32770";
     dlg.text = t->caption ? t->caption : L"";
     dlg.style = t->style;
-    dlg.rect = RECT{0, 0, t->cx * kPixelsPerUnit, t->cy * kPixelsPerUnit};
+    const BaseUnits units = BaseUnitsOf(*t);
+    dlg.baseUnitX = units.x;
+    dlg.baseUnitY = units.y;
+    dlg.rect = ToPixels(0, 0, t->cx, t->cy, units);
     dlg.proc = lpDialogFunc;
     const HWND hDlg = dlg.handle;
     for (int i = 0; i < t->numControls; ++i) {
@@ -117,11 +144,18 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
         w.className = c.className ? c.className : L"";
         w.text = c.text ? c.text : L"";
         w.style = c.style;
-        w.rect = RECT{c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, (c.x + c.cx) * kPixelsPerUnit,
-                      (c.y + c.cy) * kPixelsPerUnit};
+        w.rect = ToPixels(c.x, c.y, c.cx, c.cy, units);
     }
     if (lpDialogFunc) lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam);
     return IsWindow(hDlg) ? hDlg : nullptr;
+}
+
+BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
+    WindowState* d = FindWindowState(hDlg);
+    if (!d || !lpRect || d->baseUnitX <= 0) return FALSE;
+    const RECT r = *lpRect;
+    *lpRect = ToPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, {d->baseUnitX, d->baseUnitY});
+    return TRUE;
 }
 
 BOOL DestroyWindow(HWND hWnd) {

@@ -88,6 +88,33 @@ WindowInfo QueryWindow(HWND hWnd) {
     info.spinnerValue = w->spinnerValue;
     info.items = w->items;
     info.curSel = w->curSel;
+    info.rect = w->rect;
+    info.linkedEdit = w->spinnerEdit;
+    info.integerSpinner = w->spinnerInteger;
+    return info;
+}
+
+ListViewInfo QueryListView(HWND hWnd) {
+    ListViewInfo info;
+    const WindowState* w = FindWindowState(hWnd);
+    if (!w || !ClassIs(*w, L"SysListView32")) return info;
+    info.items.reserve(w->listItems.size());
+    for (const ListItem& it : w->listItems) {
+        ListViewInfo::Item item;
+        for (const ListSubItem& s : it.sub) {
+            item.text.push_back(s.text);
+            item.image.push_back(s.image);
+        }
+        item.state = it.state;
+        info.items.push_back(std::move(item));
+    }
+    for (const ListColumn& c : w->listColumns) info.columnWidths.push_back(c.width);
+    info.smallImages = w->listSmallImages;
+    info.background = w->listBk;
+    info.textBackground = w->listTextBk;
+    info.textColour = w->listText;
+    info.scrollY = w->listScrollY;
+    info.rowHeight = kListRowHeight;
     return info;
 }
 

@@ -37,6 +37,9 @@ struct WindowState {
     int showCmd = SW_SHOW;
     int placementWrites = 0;
     RECT rect{};
+    // Dialogs: the base units of the template's font (pixels per 4
+    // horizontal and per 8 vertical dialog units).
+    int baseUnitX = 0, baseUnitY = 0;
     DLGPROC proc = nullptr;
     LONG_PTR userData = 0;
     LONG_PTR dlgUser = 0;
@@ -49,6 +52,8 @@ struct WindowState {
     // Spinners.
     float spinnerValue = 0.0f;
     float spinnerMin = -1e30f, spinnerMax = 1e30f;
+    HWND spinnerEdit = nullptr;  // the edit a parameter map shows the value in
+    bool spinnerInteger = false;
     // Combo boxes.
     std::vector<std::wstring> items;
     int curSel = -1;

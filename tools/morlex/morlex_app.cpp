@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "dialog_driver.h"
 #include "host_faults.h"
 #include "iparamb2.h"
 #include "mesh.h"
@@ -13,6 +14,8 @@
 #include "object/row_build_status.h"
 #include "plugin/quarnel_morlex.h"
 #include "plugin_module.h"
+#include "resources/resource.h"
+#include "rollup_picture.h"
 #include "scene_file.h"
 #include "session.h"
 #include "viewport_driver.h"
@@ -30,7 +33,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morlex [SCENE.json | --load FILE] [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]\n"
-    "              [--png VIEW.png [--view top|front|persp] [--size WxH]]";
+    "              [--png VIEW.png [--view top|front|persp] [--size WxH]] [--rollups ROLLUPS.png]";
 
 enum class Quality { Viewport, Render };
 
@@ -45,6 +48,7 @@ struct Options {
     std::string png;     // a picture of the result, when named
     PictureView view = PictureView::Perspective;
     int width = 800, height = 600;
+    std::string rollups; // a picture of the first molding object's rollups, when named
 };
 
 struct UsageError {
@@ -78,6 +82,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.load = value();
         } else if (a == "--png") {
             o.png = value();
+        } else if (a == "--rollups") {
+            o.rollups = value();
         } else if (a == "--view") {
             const std::string& v = value();
             if (v == "top") o.view = PictureView::Top;
@@ -104,6 +110,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (!o.scene.empty() && !o.load.empty()) throw UsageError{"a scene description or --load, not both"};
     if (!o.save.empty() && o.save == o.output) throw UsageError{"--save and -o name the same file"};
     if (!o.png.empty() && (o.png == o.output || o.png == o.save)) throw UsageError{"--png names another output's file"};
+    if (!o.rollups.empty() && (o.rollups == o.output || o.rollups == o.save || o.rollups == o.png))
+        throw UsageError{"--rollups names another output's file"};
     return o;
 }
 
@@ -201,6 +209,22 @@ std::vector<PictureItem> PictureItemsOf(const std::vector<INode*>& nodes, TimeVa
     return out;
 }
 
+// The rollups of the molding object as the user sees them in the modify
+// panel with its first row selected: the object's node selected, the object
+// opened for editing, a click on the first item of the source list; then
+// the picture is drawn and the object closed again.
+bool WriteRollups(qnhost::Session& session, INode* node, const std::string& path, std::string* error) {
+    session.Select(node);
+    session.BeginEdit(node->GetObjectRef());
+    const qnhost::DialogDriver ui;
+    if (SendMessageW(ui.Control(IDD_BASE_PARAMS, IDC_1002), LVM_GETITEMCOUNT, 0, 0) > 0)
+        ui.ClickListItem(IDD_BASE_PARAMS, IDC_1002, 0);
+    qnhost::RollupPicture picture;
+    const bool ok = qnhost::DrawRollupPicture(picture, error) && qnhost::WriteRollupPicture(picture, path, error);
+    session.EndEdit();
+    return ok;
+}
+
 // Writes through a temporary beside the target, renamed into place by Commit.
 struct PendingFile {
     std::string target, temp;
@@ -292,6 +316,8 @@ int Run(const Options& o, const std::string& defaultModule, std::ostream& out, s
             const std::string temp = add(o.save);
             ok = qnhost::SaveScene(std::wstring(temp.begin(), temp.end()).c_str(), &error);
         }
+        // Last, since choosing the row changes the object's selected row.
+        if (ok && !o.rollups.empty()) ok = WriteRollups(session, moldings.front(), add(o.rollups), &error);
         for (size_t i = 0; ok && i < files.size(); ++i) ok = files[i].Commit(&error);
         if (!ok) {
             err << "morlex: cannot write " << files.back().target << ": " << error << "\n";

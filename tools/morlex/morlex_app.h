@@ -5,6 +5,10 @@
 //
 //   morlex [SCENE.json] [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]
 //   morlex --load FILE [-o OUT.obj] [--quality viewport|render] [--threads N] [--save FILE]
+//   ... [--png VIEW.png [--view top|front|persp] [--size WxH]] [--rollups ROLLUPS.png]
+//
+// --rollups adds a picture of the (first) molding object's rollups, opened
+// for editing with its first row selected, to the outputs of any of these.
 //
 // Exit status: 0 done (warnings may have been printed), 1 the module could
 // not be loaded or an output could not be written, 2 bad input (a usage
