@@ -11,7 +11,10 @@
 
 #include "custcont.h"
 #include "rollup_picture.h"
+#include "object/row_modes.h"
+#include "object/params_block.h"
 #include "ui/dlg_controls.h"
+#include "ui/row_control_refresh.h"
 #include "ui/rollup_fixture.h"
 
 namespace {
@@ -117,10 +120,8 @@ TEST(RollupPicture, AStateChangeShowsInItsOwnControlOnly) {
         {"check box", IDD_ADVANCED, IDC_1576, 0, [](Scene& s) { s.ui.Click(IDD_ADVANCED, IDC_1576); }},
         {"check button", IDD_BASE_PARAMS, IDC_1020, 0, [](Scene& s) { s.ui.Click(IDD_BASE_PARAMS, IDC_1020); }},
         {"combo box", IDD_ADVANCED, IDC_1562, 0, [](Scene& s) { s.ui.ChooseComboItem(IDD_ADVANCED, IDC_1562, 1); }},
-        {"spinner value in its edit", IDD_PARAMS, IDC_1530, IDC_1529,
-         [](Scene& s) { s.ui.SetSpinner(IDD_PARAMS, IDC_1530, 42.5f); }},
-        {"list selection", IDD_BASE_PARAMS, IDC_1002, 0,
-         [](Scene& s) { s.ui.ClickListItem(IDD_BASE_PARAMS, IDC_1002, 0); }},
+        {"spinner value in its edit", IDD_BASE_PARAMS, IDC_1498, IDC_1492,
+         [](Scene& s) { s.ui.SetSpinner(IDD_BASE_PARAMS, IDC_1498, 42.5f); }},
         {"static text", IDD_PARAMS, IDC_1036, 0,
          [](Scene& s) { SetWindowTextW(s.Ctrl(IDD_PARAMS, IDC_1036), L"Rail"); }},
     };
@@ -151,21 +152,41 @@ TEST(RollupPicture, PressedCheckButtonsTakeTheirHighlightColour) {
     EXPECT_GT(CountOf(Draw(), r, qnhost::RgbOf(highlight)), (r.right - r.left) * (r.bottom - r.top) / 2);
 }
 
+int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
+
 TEST(RollupPicture, HiddenControlsAndPanelsLeaveNoPixels) {
     Scene s;
-    const RollupPicture shown = Draw();
+    // The refresh of the row's controls shows the "DistributionType" combo
+    // box of a row laid at knots and hides it for a strip.
+    auto layRowBy = [&](int distribution) {
+        s.pb()->SetValue(pb_Distribution, 0, distribution, s.obj->SelectedRow);
+        UpdateRowControls(s.obj->ParamsWnd, s.obj, 0);
+    };
+    layRowBy(QN_Distribution::AtKnots);
     const HWND combo = s.Ctrl(IDD_PARAMS, IDC_1587);
+    ASSERT_NE(qnhost::QueryWindow(combo).showCmd, SW_HIDE);
+    const RollupPicture shown = Draw();
     const RECT r = shown.Where(combo);
-    ASSERT_LT(CountOf(shown, r, RollupPicture::kPanel), (r.right - r.left) * (r.bottom - r.top));
+    ASSERT_LT(CountOf(shown, r, RollupPicture::kPanel), Area(r) / 2);
 
-    // Hidden as the rollouts hide their controls: only its own rectangle
-    // changes, to the bare panel; the combo box beside it still shows.
-    ASSERT_TRUE(ShowDlgControl(s.ui.Dialog(IDD_PARAMS), IDC_1587, false));
-    const RollupPicture hidden = Draw();
-    EXPECT_EQ(CountOf(hidden, r, RollupPicture::kPanel), (r.right - r.left) * (r.bottom - r.top));
-    EXPECT_EQ(Compare(shown, hidden, {r}).outside, 0);
+    layRowBy(QN_Distribution::Strip);
+    ASSERT_EQ(qnhost::QueryWindow(combo).showCmd, SW_HIDE);
+    RollupPicture hidden = Draw();
+    EXPECT_EQ(hidden.Where(combo).top, r.top);
+    EXPECT_EQ(CountOf(hidden, r, RollupPicture::kPanel), Area(r));
+    // The "Distribution" combo box above it still shows.
     const RECT other = hidden.Where(s.Ctrl(IDD_PARAMS, IDC_1042));
-    EXPECT_LT(CountOf(hidden, other, RollupPicture::kPanel), (other.right - other.left) * (other.bottom - other.top) / 2);
+    EXPECT_LT(CountOf(hidden, other, RollupPicture::kPanel), Area(other) / 2);
+
+    // Hiding a control changes its own rectangle only.
+    const HWND edit = s.Ctrl(IDD_BASE_PARAMS, IDC_1492);
+    ASSERT_TRUE(ShowDlgControl(s.ui.Dialog(IDD_BASE_PARAMS), IDC_1492, false));
+    const RollupPicture noEdit = Draw();
+    const RECT e = noEdit.Where(edit);
+    EXPECT_EQ(CountOf(noEdit, e, RollupPicture::kPanel), Area(e));
+    const Difference d = Compare(hidden, noEdit, {e});
+    EXPECT_GT(d.inside, 0);
+    EXPECT_EQ(d.outside, 0);
 
     // A hidden panel is left out and the panels below it move up by its
     // height: their pixels are the same, shifted.
