@@ -10,7 +10,9 @@
 #include "object/params_block.h"
 #include "commctrl.h"
 #include "object/row_modes.h"
+#include "ui/node_list_view.h"
 #include "ui/pick_control_node.h"
+#include "ui/select_by_name.h"
 #include "ui/rollup_fixture.h"
 
 namespace {
@@ -326,12 +328,40 @@ TEST(SelectByName, ChosenNodesAreAppendedInOrderAsOneUndoStep) {
     EXPECT_EQ(s.Source(2), s.light) << "select by name offers every class";
     EXPECT_EQ(s.Source(3), s.boxes[0]);
     EXPECT_EQ(theHold.NumUndoSteps(), 1);
+    // Every chosen node has its item, in row order; the last one's row is
+    // selected, in the object and in the list.
+    HWND list = s.ui.Control(IDD_BASE_PARAMS, IDC_1002);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    for (int k = 0; k < 4; ++k) {
+        wchar_t text[64] = {};
+        LVITEMW it{};
+        it.iSubItem = 1;
+        it.pszText = text;
+        it.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)k, (LPARAM)&it);
+        EXPECT_EQ(std::wstring(text), std::wstring(s.Source(k)->GetName())) << k;
+    }
+    EXPECT_EQ(s.obj->SelectedRow, 3);
+    EXPECT_EQ(GetSelectedListRow(list), 3);
     const auto& lines = qnhost::MacroRecorderLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], MSTR(L"$.QuarnelMoldingObjectOps.AddBlob $B2"));
     EXPECT_EQ(lines[1], MSTR(L"$.QuarnelMoldingObjectOps.AddBlob $Light"));
     ASSERT_TRUE(theHold.Undo());
     EXPECT_EQ(s.pb()->Count(pb_NodeList), 1);
+}
+
+TEST(SelectByName, FilterFollowsTheListBetweenCalls) {
+    PickScene s;
+    DumpHitDialog dialog(s.obj);
+    EXPECT_TRUE(dialog.filter(s.boxes[0]));
+    EXPECT_FALSE(dialog.filter(s.Source(0)));
+    s.AddRow(s.boxes[0]);
+    EXPECT_FALSE(dialog.filter(s.boxes[0])) << "appended since the last call";
+    INodeTab chosen = Nodes({s.boxes[1]});
+    dialog.proc(chosen);
+    EXPECT_FALSE(dialog.filter(s.boxes[1])) << "appended by the dialog itself";
+    EXPECT_TRUE(dialog.filter(s.boxes[2]));
 }
 
 TEST(SelectByName, RefusedOrNoChosenNodesChangeNothing) {
