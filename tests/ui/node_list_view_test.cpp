@@ -305,7 +305,8 @@ TEST(NodeList, PaintingFillsTheSelectedRowsSwatches) {
 }
 
 TEST(NodeList, LightThemeBackgroundIsClampedNotWrapped) {
-    GetColorManager()->SetColor(0, Point3(0.95f, 0.5f, 0.0f));
+    const Point3 theme = GetColorManager()->GetColorAsPoint3(kBackground);
+    GetColorManager()->SetColor(kBackground, Point3(0.95f, 0.5f, 0.0f));
     ListScene s;
     s.Open();
     HWND list = s.List();
@@ -313,7 +314,7 @@ TEST(NodeList, LightThemeBackgroundIsClampedNotWrapped) {
     // The background colour the list was given.
     COLORREF bk = (COLORREF)SendMessageW(list, LVM_SETOUTLINECOLOR, 0, 0);
     EXPECT_EQ(bk, RGB(255, 153, 26));
-    GetColorManager()->SetColor(0, Point3(0.5f, 0.5f, 0.5f));
+    GetColorManager()->SetColor(kBackground, theme);
 }
 
 TEST(NodeList, HelpersDoNothingWithoutTheirWindow) {

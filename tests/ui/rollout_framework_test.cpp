@@ -91,7 +91,8 @@ TEST(RolloutFramework, HowToPanelIsFoundByItsExactTitle) {
 
 TEST(RolloutFramework, NodeButtonsFollowTheCommandPanelMode) {
     RollupScene s;
-    GetColorManager()->SetColor(4, Point3(1.0f, 0.5f, 0.0f));
+    const Point3 theme = GetColorManager()->GetColorAsPoint3(kActiveCommand);
+    GetColorManager()->SetColor(kActiveCommand, Point3(1.0f, 0.5f, 0.0f));
     HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_CREATE);
     s.Open();
     for (int id : {IDC_1003, IDC_1020, IDC_1004}) EXPECT_FALSE(s.ui.Read(IDD_BASE_PARAMS, id).enabled) << id;
@@ -107,6 +108,7 @@ TEST(RolloutFramework, NodeButtonsFollowTheCommandPanelMode) {
     EXPECT_EQ(select.highlight, RGB(255, 128, 0));
     EXPECT_EQ(add.highlight, RGB(255, 128, 0));
     EXPECT_FALSE(s.ui.Read(IDD_BASE_PARAMS, IDC_1004).enabled) << "remove keeps its state";
+    GetColorManager()->SetColor(kActiveCommand, theme);
 }
 
 TEST(RolloutFramework, UpdateButtonRebuildsEverythingWhateverAutoUpdate) {
