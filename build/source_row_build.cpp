@@ -213,6 +213,17 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         Settings.GivenKnots = nullptr;
     };
 
+    // The path laid out for either engine; its scale goes to the row and to
+    // the engine's settings.
+    Settings.SourceFitted = 0;
+    QN_SplinePath path;
+    {
+        QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Layout));
+        path.Build(t, pathShape, Settings);
+    }
+    rec->PathScale = path.Scale;
+    Settings.PathScale = path.Scale;
+
     if (clone) {
         {
             QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Release));
@@ -220,18 +231,9 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
             FreeMeshPieces(rec->MeshPieces);
         }
         rec->ResultStale = 1;
-        Settings.SourceFitted = 0;
         if (Settings.CutTypeCorner == QN_CutTypeCorner::CutAtGaps &&
             (Settings.OffsetStartCorner != 0.0f || Settings.OffsetEndCorner != 0.0f))
             rec->CornerCut = QN_CornerCut::CutWithGaps;
-
-        QN_SplinePath path;
-        {
-            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Layout));
-            path.Build(t, pathShape, Settings);
-        }
-        rec->PathScale = path.Scale;
-        Settings.PathScale = path.Scale;
 
         QN_CloneMeshToSpline engine(&work);
         engine.Params = TransformParams;
@@ -261,15 +263,6 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
         engine.WorkMesh.FreeAll();
         rec->Built = 1;
     } else {
-        Settings.SourceFitted = 0;
-        QN_SplinePath path;
-        {
-            QN_PipelineTimer timer(QN_PIPELINE_SLOT(timings, Layout));
-            path.Build(t, pathShape, Settings);
-        }
-        rec->PathScale = path.Scale;
-        Settings.PathScale = path.Scale;
-
         QNN1_TransformMeshToSpline engine(&work);
         // The previous working shape goes: no row keeps two.
         ReplacePathShape(*rec, path.WorkShape);
