@@ -12,6 +12,7 @@
 #include "session.h"
 #include "shape.h"
 #include "splshape.h"
+#include "support/spline_fixtures.h"
 #include "triobj.h"
 
 namespace {
@@ -34,17 +35,7 @@ INode* BoxNode(qnhost::Session& s, const MCHAR* name, Point3 size) {
 }
 
 // A closed 100 x 60 rectangle of corner knots in the XY plane.
-SplineShape* RectanglePath() {
-    auto* shape = new SplineShape;
-    Spline3D* s = new Spline3D(KTYPE_CORNER, KTYPE_BEZIER);
-    for (Point3 p : {Point3(0, 0, 0), Point3(100, 0, 0), Point3(100, 60, 0), Point3(0, 60, 0)})
-        s->AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_CURVE, p, p, p));
-    s->SetClosed(1);
-    s->ComputeBezPoints();
-    shape->shape.AddSpline(s);
-    shape->shape.UpdateSels();
-    return shape;
-}
+SplineShape* RectanglePath() { return fixtures::NewSplineShape(fixtures::Rectangle(100.0f, 60.0f)); }
 
 // Distance of p from the rectangle's outline in XY.
 float DistanceFromOutline(const Point3& p) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 #include "shape.h"
+#include "splshape.h"
 #include "spline3d.h"
 
 namespace fixtures {
@@ -96,6 +97,15 @@ inline BezierShape ShapeOf(std::initializer_list<Spline3D> splines) {
     BezierShape shape;
     for (const Spline3D& s : splines) shape.AddSpline(new Spline3D(s));
     shape.UpdateSels();
+    return shape;
+}
+
+// A new spline shape holding a copy of the spline, with its vertex selection
+// sized to it; the caller's node takes it over.
+inline SplineShape* NewSplineShape(const Spline3D& spline) {
+    auto* shape = new SplineShape;
+    shape->shape.AddSpline(new Spline3D(spline));
+    shape->shape.UpdateSels();
     return shape;
 }
 
