@@ -15,26 +15,14 @@
 
 #include "dialog_driver.h"
 #include "hold.h"
-#include "host_core.h"
 #include "host_records.h"
-#include "object/params_block.h"
-#include "object/quarnel_molding_object.h"
 #include "object/rollup_dlg_procs.h"
+#include "open_molding_scene.h"
 #include "peak_memory.h"
 #include "resources/resource.h"
-#include "session.h"
 #include "splshape.h"
-#include "triobj.h"
-
-extern "C" BOOL DllMain(HINSTANCE hinstDLL, ULONG fdwReason, LPVOID lpvReserved);
 
 namespace {
-
-void AttachPlugin() {
-    static int instance;
-    static const bool attached = DllMain(reinterpret_cast<HINSTANCE>(&instance), DLL_PROCESS_ATTACH, nullptr);
-    (void)attached;
-}
 
 // A path of one open line with `sets` named vertex selection sets.
 SplineShape* PathWithSets(int sets) {
@@ -64,29 +52,13 @@ struct ParamsBenchScene {
     QuarnelMoldingObject* obj = nullptr;
 
     ParamsBenchScene(int rows, int sets) {
-        AttachPlugin();
-        HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_MODIFY);
         qnhost::ClearHostRecords();
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Obj");
-        obj->SetUpdateState(true, false);
-        std::vector<INode*> nodes;
-        for (int i = 0; i < rows; ++i) {
-            TriObject* tri = CreateNewTriObject();
-            Mesh& m = tri->GetMesh();
-            m.setNumVerts(3);
-            m.verts[1] = Point3(10, 0, 0);
-            m.verts[2] = Point3(0, 10, 0);
-            m.setNumFaces(1);
-            m.faces[0].setVerts(0, 1, 2);
-            nodes.push_back(session.CreateNode(tri, (L"S" + std::to_wstring(i)).c_str()));
-        }
-        if (rows) obj->ParamBlock->Append(pb_NodeList, rows, nodes.data());
+        obj = NewMoldingObject(session);
+        AppendRows(obj, MakeNodes(session, rows, L"S", MakeTriangleNode));
         obj->ParamBlock->SetValue(pb_AutoUpdate, 0, 0);  // the choice's cost, not a rebuild's
         obj->ParamBlock->SetValue(pb_Surface, 0, session.CreateNode(PathWithSets(sets), L"Path"));
         obj->SelectedRow = rows / 2;
-        session.BeginEdit(obj, 0);
-        theHold.Reset();
+        OpenInModifyPanel(session, obj);
     }
 };
 

@@ -13,24 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "host_core.h"
 #include "host_records.h"
-#include "object/params_block.h"
-#include "object/quarnel_molding_object.h"
+#include "open_molding_scene.h"
 #include "peak_memory.h"
 #include "rollup_picture.h"
-#include "session.h"
-#include "triobj.h"
-
-extern "C" BOOL DllMain(HINSTANCE hinstDLL, ULONG fdwReason, LPVOID lpvReserved);
 
 namespace {
-
-void AttachPlugin() {
-    static int instance;
-    static const bool attached = DllMain(reinterpret_cast<HINSTANCE>(&instance), DLL_PROCESS_ATTACH, nullptr);
-    (void)attached;
-}
 
 // A molding object of `rows` one-face sources, open in the modify panel.
 struct PictureScene {
@@ -38,24 +26,9 @@ struct PictureScene {
     QuarnelMoldingObject* obj = nullptr;
 
     explicit PictureScene(int rows) {
-        AttachPlugin();
-        HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_MODIFY);
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Obj");
-        obj->SetUpdateState(true, false);
-        std::vector<INode*> nodes;
-        for (int i = 0; i < rows; ++i) {
-            TriObject* tri = CreateNewTriObject();
-            Mesh& m = tri->GetMesh();
-            m.setNumVerts(3);
-            m.verts[1] = Point3(10, 0, 0);
-            m.verts[2] = Point3(0, 10, 0);
-            m.setNumFaces(1);
-            m.faces[0].setVerts(0, 1, 2);
-            nodes.push_back(session.CreateNode(tri, (L"S" + std::to_wstring(i)).c_str()));
-        }
-        obj->ParamBlock->Append(pb_NodeList, rows, nodes.data());
-        session.BeginEdit(obj);
+        obj = NewMoldingObject(session);
+        AppendRows(obj, MakeNodes(session, rows, L"S", MakeTriangleNode));
+        OpenInModifyPanel(session, obj);
         qnhost::ClearUIRecords();
     }
 };

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "attach_plugin.h"
 #include "deform_bench_support.h"
 #include "dialog_driver.h"
 #include "hold.h"
@@ -28,6 +27,7 @@
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
 #include "object/row_modes.h"
+#include "open_molding_scene.h"
 #include "peak_memory.h"
 #include "resources/resource.h"
 #include "session.h"
@@ -44,23 +44,16 @@ struct RowControlsScene {
     QuarnelMoldingObject* obj = nullptr;
 
     explicit RowControlsScene(int rows) {
-        AttachPluginModule();
-        HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_MODIFY);
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Obj");
-        obj->SetUpdateState(true, false);
-        std::vector<INode*> nodes;
-        for (int r = 0; r < rows; ++r) {
-            TriObject* tri = CreateNewTriObject();
-            tri->GetMesh() = BenchTubeTile(2, 4, 4.0f);
-            nodes.push_back(session.CreateNode(tri, (L"Source" + std::to_wstring(r)).c_str()));
-        }
+        obj = NewMoldingObject(session);
+        AppendRows(obj, MakeNodes(session, rows, L"Source", [](qnhost::Session& s, const std::wstring& name) {
+                       TriObject* tri = CreateNewTriObject();
+                       tri->GetMesh() = BenchTubeTile(2, 4, 4.0f);
+                       return s.CreateNode(tri, name.c_str());
+                   }));
         IParamBlock2* pb = obj->ParamBlock;
-        pb->Append(pb_NodeList, rows, nodes.data());
         for (int r = 0; r < rows; ++r) pb->SetValue(pb_Distribution, 0, QN_Distribution::Even, r);
         obj->SelectedRow = rows / 2;
-        session.BeginEdit(obj, 0);
-        theHold.Reset();
+        OpenInModifyPanel(session, obj);
         qnhost::ClearUIRecords();
         qnhost::ClearHostRecords();
     }
