@@ -3,6 +3,7 @@
 // run whose pieces go into the row's tables.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "build/combine_meshes.h"
 #include "build/core_count.h"
@@ -10,6 +11,7 @@
 #include "build/node_mesh.h"
 #include "build/path_knots.h"
 #include "build/pipeline_timings.h"
+#include "build/row_build_cost.h"
 #include "build/row_source_meshes.h"
 #include "build/worker_start.h"
 #include "build/source_preparation.h"
@@ -115,6 +117,27 @@ void ReplacePathShape(QN_ObjROW& row, const BezierShape& shape) {
     row.PathShape = new BezierShape(shape);
 }
 
+// Stores the time of a row's own build in its BuildCost when the build ends,
+// by whichever way it ends. Only viewport builds store it: the adaptive
+// update holds back viewport rebuilds, which a full-quality build (polygon
+// pieces, gathered results) would overstate.
+class RowCostRecorder {
+public:
+    RowCostRecorder(Tab<QN_ObjROW>& rows, int row, bool record, const QN_BuildCostClock& clock) : rows_(rows), row_(row) {
+        if (record) timer_.emplace(clock);
+    }
+    ~RowCostRecorder() {
+        if (timer_ && row_ < rows_.Count()) rows_[row_].BuildCost = timer_->Finish();
+    }
+    RowCostRecorder(const RowCostRecorder&) = delete;
+    RowCostRecorder& operator=(const RowCostRecorder&) = delete;
+
+private:
+    Tab<QN_ObjROW>& rows_;
+    int row_;
+    std::optional<QN_BuildCostTimer> timer_;
+};
+
 }  // namespace
 
 void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality, int depth) {
@@ -126,6 +149,10 @@ void QuarnelMoldingObject::BuildSourceRow(TimeValue t, int row, bool fullQuality
     // The row this one is placed by is built first while it is dirty.
     const int placedBy = FindLinkedRow(row);
     if (placedBy >= 0 && RowTable[placedBy].Dirty) BuildSourceRow(t, placedBy, fullQuality, depth);
+
+    // From here on the work is this row's own: what rebuilding it after an
+    // edit of its source costs (the row it is placed by stores its own).
+    const RowCostRecorder cost(RowTable, row, !fullQuality, BuildCostClock);
 
     EvaluateParameters(t, row);
     // A row that is not rendered keeps what it holds, its placements for

@@ -2,6 +2,8 @@
 // per-row values, source meshes, the path), what a watched node reports
 // while the user edits it, and the adaptive rule that decides whether a
 // pending viewport rebuild is due now or waits for the user to pause.
+#include <algorithm>
+
 #include "maxapi.h"
 #include "mesh.h"
 #include "build/node_mesh.h"
@@ -194,10 +196,11 @@ bool QuarnelMoldingObject::UseAdaptiveUpdate(TimeValue t) {
     if (!wasDirty && RowsDirty) return true;
 
     const DWORD elapsed = GetTickCount() - FirstEditTick;  // wraps correctly
+    // Capped as it is summed: measured costs can be as large as an int.
     int cost = 0;
-    for (int i = 0; i < RowTable.Count(); ++i)
-        if (RowTable[i].WatchedChange) cost += RowTable[i].BuildCost;
-    if (cost > kMaxSummedCostMs) cost = kMaxSummedCostMs;
+    for (int i = 0; i < RowTable.Count() && cost < kMaxSummedCostMs; ++i)
+        if (RowTable[i].WatchedChange && RowTable[i].BuildCost > 0)
+            cost = std::min(kMaxSummedCostMs, cost + std::min(RowTable[i].BuildCost, kMaxSummedCostMs));
     if (elapsed > kMaxHoldBackMs) return RowsDirty != 0;
     if (elapsed <= (DWORD)(cost / 5)) return false;
     return RowsDirty != 0;

@@ -13,6 +13,7 @@
 #include "splshape.h"
 #include "tab.h"
 
+#include "build/row_build_cost.h"
 #include "object/invalid_ptr.h"
 #include "object/mxs_interface.h"
 #include "object/molding_object_validator.h"
@@ -361,6 +362,9 @@ public:
     BYTE BeingDeleted = 0;
     // Stage times of the builds, when given (benchmarks); not owned.
     QN_PipelineTimings* PipelineTimings = nullptr;
+    // The clock each row's viewport build is timed with for its BuildCost;
+    // empty: the steady clock. Tests set one to make the costs exact.
+    QN_BuildCostClock BuildCostClock;
     // The host interface handed to BeginEditParams while the object is open
     // for editing; null otherwise.
     IObjParam* EditInterface = nullptr;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "build/box_mesh.h"
 #include "build/node_mesh.h"
 #include "build/path_knots.h"
+#include "build/row_build_cost.h"
 #include "mnmesh.h"
 #include "object/molding_fixture.h"
 #include "object/row_modes.h"
@@ -356,6 +358,56 @@ TEST(BuildPipeline, RebuildsReplaceTheRowsPathShapeAndPieces) {
     EXPECT_EQ(sc.obj->RenderMesh.getNumVerts(), sc.obj->ViewportMesh.getNumVerts());
     sc.obj->CopyDisplayMesh(-1, true);
     EXPECT_EQ(sc.obj->RenderMesh.getNumVerts(), sc.obj->FullQualityMesh.getNumVerts());
+}
+
+TEST(BuildPipeline, EachViewportRowBuildStoresItsOwnTimeAsBuildCost) {
+    PipelineScene sc(4);
+    sc.sources[2]->SetObjectRef(nullptr);  // never built: keeps no cost
+    sc.LinkTo(1, 0, QN_Distribution::PerSegment);
+    sc.obj->BuildCostClock = moldtest::SteppingCostClock(1000);
+    // Row 1 alone: it builds row 0, which it is placed by, first; each row
+    // counts only its own work.
+    ASSERT_TRUE(sc.Build(false, 1));
+    EXPECT_EQ(sc.Row(0).BuildCost, 1000);
+    EXPECT_EQ(sc.Row(1).BuildCost, 1000);
+    EXPECT_EQ(sc.Row(3).BuildCost, 0);
+
+    sc.DirtyAll();
+    ASSERT_TRUE(sc.Build());
+    const int expected[4] = {1000, 1000, 0, 1000};
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(sc.Row(r).BuildCost, expected[r]) << r;
+
+    // A full-quality build leaves the viewport costs as they are.
+    sc.obj->BuildCostClock = moldtest::SteppingCostClock(300);
+    sc.DirtyAll();
+    sc.Build(true);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(sc.Row(r).BuildCost, expected[r]) << r;
+    // A row that stops early (its source gave no mesh) costs what it took.
+    sc.sources[3]->SetObjectRef(moldtest::MakePathShape({fixtures::OpenLine(5)}));
+    sc.Row(3).SourceChanged = 1;
+    sc.DirtyAll();
+    sc.Build();
+    EXPECT_EQ(sc.Row(3).BuildStatus.Outcome, QN_RowBuildOutcome::NoSourceMesh);
+    EXPECT_EQ(sc.Row(3).BuildCost, 300);
+}
+
+TEST(BuildPipeline, TheMeshDoesNotDependOnHowLongRowsTookToBuild) {
+    PipelineScene sc(3);
+    sc.SetStrip(1);
+    sc.obj->BuildCostClock = moldtest::SteppingCostClock(100'000);
+    ASSERT_TRUE(sc.Build());
+    ASSERT_EQ(sc.Row(0).BuildCost, 100'000);
+    const Mesh slow = sc.obj->ViewportMesh;
+    ASSERT_GT(slow.getNumFaces(), 0);
+
+    sc.obj->BuildCostClock = nullptr;
+    sc.DirtyAll();
+    ASSERT_TRUE(sc.Build());
+    const Mesh& fast = sc.obj->ViewportMesh;
+    ASSERT_EQ(fast.getNumVerts(), slow.getNumVerts());
+    ASSERT_EQ(fast.getNumFaces(), slow.getNumFaces());
+    EXPECT_EQ(std::memcmp(fast.verts, slow.verts, sizeof(Point3) * (size_t)slow.getNumVerts()), 0);
+    for (int f = 0; f < slow.getNumFaces(); ++f) EXPECT_TRUE(fast.faces[f] == slow.faces[f]) << f;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and the path dirty or build, and the adaptive rule on the settable clock.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "host_records.h"
 #include "molding_fixture.h"
 #include "object/change_tests.h"
@@ -28,6 +30,8 @@ struct TrackedScene : MoldingScene {
         path = SetPath({fixtures::Rectangle(400, 200)});
         for (int r = 0; r < 4; ++r) pb()->SetValue(QN_ROW_TAB(pb_OffsetY), 0, 25.0f * r, r);
         session.Select(objNode);
+        // Builds here cost nothing unless a test gives the object a clock.
+        obj->BuildCostClock = [] { return 0LL; };
         Display(0);
         obj->ViewportCheckTime = 0;
     }
@@ -220,6 +224,52 @@ TEST(AdaptiveUpdate, HoldsABuildBackForAFifthOfTheCostAndAtMost40ms) {
             EXPECT_EQ(s.obj->RenderCheckTime, -1);
         }
     }
+    qnhost::ReleaseTickCount();
+}
+
+TEST(AdaptiveUpdate, WaitsForAFifthOfTheMeasuredCostOfTheEditedRowsOnly) {
+    struct Case {
+        long long rowCostMs;
+        DWORD lastHeldMs;  // the rule answers false up to here, true after
+    } cases[] = {{100, 20}, {1000, 40}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowCostMs);
+        TrackedScene s;
+        s.obj->BuildCostClock = SteppingCostClock(c.rowCostMs);
+        for (int r = 0; r < 4; ++r) s.obj->RowTable[r].Dirty = 1;
+        s.Display(0);
+        for (int r = 0; r < 4; ++r) ASSERT_EQ(s.obj->RowTable[r].BuildCost, c.rowCostMs) << r;
+        // The user edits row 0's source; the other three rows' costs do not
+        // count (all four would hold the rebuild back for 40 ms).
+        qnhost::SetTickCount(5000);
+        auto* tri = dynamic_cast<TriObject*>(s.Source(0)->GetObjectRef());
+        ASSERT_NE(tri, nullptr);
+        tri->GetMesh().verts[7] = Point3(10, 20, 90);
+        s.session.ChangeObject(s.Source(0), PART_GEOM);
+        ASSERT_EQ(s.obj->FirstEditTick, 5000u);
+        ASSERT_TRUE(s.obj->RowsDirty);
+        for (DWORD elapsed : {DWORD(0), c.lastHeldMs, c.lastHeldMs + 1}) {
+            qnhost::SetTickCount(5000 + elapsed);
+            EXPECT_EQ(s.obj->UseAdaptiveUpdate(0), elapsed > c.lastHeldMs) << elapsed;
+        }
+    }
+    qnhost::ReleaseTickCount();
+}
+
+// The sanitizer build reports a sum that overflows.
+TEST(AdaptiveUpdate, CostsAsLargeAsAnIntAreCappedWhileSummed) {
+    TrackedScene s;
+    s.Clean();
+    s.obj->RowsDirty = 1;
+    for (int r = 0; r < 4; ++r) {
+        s.obj->RowTable[r].BuildCost = INT_MAX;
+        s.obj->RowTable[r].WatchedChange = 1;
+    }
+    s.obj->FirstEditTick = 100;
+    qnhost::SetTickCount(140);
+    EXPECT_FALSE(s.obj->UseAdaptiveUpdate(0));
+    qnhost::SetTickCount(141);
+    EXPECT_TRUE(s.obj->UseAdaptiveUpdate(0));
     qnhost::ReleaseTickCount();
 }
 

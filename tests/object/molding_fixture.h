@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "triobj.h"
 
 namespace moldtest {
+
+// A build-cost clock that advances by `stepMs` at every reading, so that each
+// row build (timed between two readings) lasts exactly that long.
+inline QN_BuildCostClock SteppingCostClock(long long stepMs) {
+    auto readings = std::make_shared<long long>(0);
+    return [readings, stepMs] { return (*readings)++ * stepMs * 1000; };
+}
 
 // A node holding a triangle-mesh box of the given size.
 inline INode* MakeBoxNode(qnhost::Session& s, const MCHAR* name, Point3 size = Point3(10, 20, 30)) {

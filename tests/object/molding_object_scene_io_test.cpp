@@ -251,4 +251,37 @@ TEST_F(MoldingSceneFile, SavedValuesComeBackTransientOnesReset) {
     EXPECT_EQ(lp->GetInt(pb_ModelVersion), 18);
 }
 
+// How long rows took to build is not part of the scene: the saved bytes are
+// the same whatever the build costs, and a loaded row starts at 0.
+TEST_F(MoldingSceneFile, BuildCostsAreNotSaved) {
+    MoldingScene scene;
+    scene.AddRows(2);
+    scene.SetPath({fixtures::Rectangle()});
+    auto saved = [&scene](long long rowCostMs) {
+        scene.obj->BuildCostClock = SteppingCostClock(rowCostMs);
+        scene.obj->RowsDirty = 1;
+        for (int r = 0; r < scene.obj->RowTable.Count(); ++r) scene.obj->RowTable[r].Dirty = 1;
+        EXPECT_TRUE(scene.obj->BuildMesh(0, -1, false));
+        EXPECT_EQ(scene.obj->RowTable[1].BuildCost, rowCostMs);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(qnhost::SaveSceneToBytes(bytes, &error)) << error;
+        return bytes;
+    };
+    const std::vector<uint8_t> cheap = saved(0);
+    const std::vector<uint8_t> costly = saved(1500);
+    EXPECT_EQ(cheap, costly);
+
+    scene.session.Reset();
+    qnhost::SceneLoadResult res = qnhost::LoadSceneFromBytes(costly);
+    ASSERT_TRUE(res.ok) << res.error;
+    INode* node = scene.session.FindNode(L"Obj");
+    ASSERT_NE(node, nullptr);
+    auto* obj = dynamic_cast<QuarnelMoldingObject*>(node->GetObjectRef());
+    ASSERT_NE(obj, nullptr);
+    obj->PrepareRows(0);
+    ASSERT_EQ(obj->RowTable.Count(), 2);
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(obj->RowTable[r].BuildCost, 0) << r;
+}
+
 }  // namespace
