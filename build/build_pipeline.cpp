@@ -35,6 +35,29 @@ bool RowIsRenderable(IParamBlock2* pb, int row, TimeValue t) {
     return renderable != 0;
 }
 
+// The row at the root of the chain of geometry links from `row` (whose
+// build lays out `row`'s geometry), or -1 when `row`'s geometry is its own.
+int GeometryRootRow(QuarnelMoldingObject& obj, int row) {
+    int source = obj.FindGeometrySourceRow(row);
+    if (source < 0) return -1;
+    for (int steps = 0; steps <= obj.RowTable.Count(); ++steps) {
+        const int next = obj.FindGeometrySourceRow(source);
+        if (next < 0) break;
+        source = next;
+    }
+    return source;
+}
+
+// A row whose geometry is laid out with another row's builds nothing of its
+// own: an edit of its source rebuilds the root row, so the adaptive update
+// waits for what the root's build cost.
+void ShareBuildCostsAlongGeometryLinks(QuarnelMoldingObject& obj) {
+    for (int r = 0; r < obj.RowTable.Count(); ++r) {
+        const int root = GeometryRootRow(obj, r);
+        if (root >= 0 && root != r) obj.RowTable[r].BuildCost = obj.RowTable[root].BuildCost;
+    }
+}
+
 }  // namespace
 
 // Without a usable path every row's result and the target mesh are empty.
@@ -150,6 +173,7 @@ void QuarnelMoldingObject::CombineRows(TimeValue t, int row, bool fullQuality) {
     }
     RowsDirty = 0;
     if (!built) return;
+    if (!fullQuality) ShareBuildCostsAlongGeometryLinks(*this);
 
     UIDirty = 1;
     QN_PipelineTimer timer(QN_PIPELINE_SLOT(PipelineTimings, Merge));
@@ -202,16 +226,11 @@ bool QuarnelMoldingObject::UsesCloneEngine(Mesh*) {
 Mesh* QuarnelMoldingObject::GetSelectedRowMesh(int row) {
     if (row < 0 || row >= RowTable.Count()) return nullptr;
     RebuildRowSourceMesh(row);
-    int source = FindGeometrySourceRow(row);
+    // The root of the chain of geometry links shows this row's geometry.
+    const int source = GeometryRootRow(*this, row);
     if (source < 0) {
         QN_ObjROW& rec = RowTable[row];
         return rec.ResultMesh && !rec.Dirty ? rec.ResultMesh : nullptr;
-    }
-    // The root of the chain of geometry links shows this row's geometry.
-    for (int steps = 0; steps <= RowTable.Count(); ++steps) {
-        const int next = FindGeometrySourceRow(source);
-        if (next < 0) break;
-        source = next;
     }
     RebuildRowSourceMesh(source);
     QN_ObjROW& root = RowTable[source];

@@ -410,4 +410,24 @@ TEST(BuildPipeline, TheMeshDoesNotDependOnHowLongRowsTookToBuild) {
     for (int f = 0; f < slow.getNumFaces(); ++f) EXPECT_TRUE(fast.faces[f] == slow.faces[f]) << f;
 }
 
+TEST(BuildPipeline, ARowLaidOutWithAnotherRowsGeometryCostsWhatThatRowsBuildCost) {
+    // Row 2's geometry goes with row 1's, and row 1's with row 0's: an edit
+    // of either source rebuilds row 0.
+    PipelineScene sc(4);
+    sc.LinkTo(1, 0, QN_Distribution::AtKnots);
+    sc.LinkTo(2, 1, QN_Distribution::AtKnots);
+    sc.obj->BuildCostClock = moldtest::SteppingCostClock(700);
+    ASSERT_TRUE(sc.Build());
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(sc.Row(r).BuildCost, 700) << r;
+
+    // Copied evenly again, row 1 builds on its own and row 2 takes its cost.
+    sc.SetCopies(1, 5);
+    sc.obj->BuildCostClock = moldtest::SteppingCostClock(40);
+    sc.DirtyAll();
+    ASSERT_TRUE(sc.Build(false, 1));
+    EXPECT_EQ(sc.Row(0).BuildCost, 700);
+    EXPECT_EQ(sc.Row(1).BuildCost, 40);
+    EXPECT_EQ(sc.Row(2).BuildCost, 40);
+}
+
 }  // namespace
