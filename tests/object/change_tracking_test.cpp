@@ -13,13 +13,6 @@ using namespace moldtest;
 
 namespace {
 
-std::vector<int> DirtyRows(QuarnelMoldingObject* obj) {
-    std::vector<int> out;
-    for (int i = 0; i < obj->RowTable.Count(); ++i)
-        if (obj->RowTable[i].Dirty) out.push_back(i);
-    return out;
-}
-
 // Four clone rows along a rectangle, built at time 0, with the object's node
 // the one selected node (as while the user works on it).
 struct TrackedScene : MoldingScene {

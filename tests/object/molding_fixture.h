@@ -95,4 +95,12 @@ struct MoldingScene {
     }
 };
 
+// The indexes of the object's rows marked dirty, in order.
+inline std::vector<int> DirtyRows(QuarnelMoldingObject* obj) {
+    std::vector<int> out;
+    for (int i = 0; i < obj->RowTable.Count(); ++i)
+        if (obj->RowTable[i].Dirty) out.push_back(i);
+    return out;
+}
+
 }  // namespace moldtest

@@ -11,13 +11,6 @@ using namespace moldtest;
 
 namespace {
 
-std::vector<int> DirtyRows(QuarnelMoldingObject* obj) {
-    std::vector<int> out;
-    for (int i = 0; i < obj->RowTable.Count(); ++i)
-        if (obj->RowTable[i].Dirty) out.push_back(i);
-    return out;
-}
-
 void CleanRows(QuarnelMoldingObject* obj) {
     obj->RowsDirty = 0;
     for (int i = 0; i < obj->RowTable.Count(); ++i) obj->RowTable[i].Dirty = 0;
