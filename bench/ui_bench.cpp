@@ -33,6 +33,7 @@
 #include "host_records.h"
 #include "object/params_block.h"
 #include "object/quarnel_molding_object.h"
+#include "open_molding_scene.h"
 #include "peak_memory.h"
 #include "resources/resource.h"
 #include "session.h"
@@ -41,17 +42,7 @@
 #include "ui/select_by_name.h"
 #include "wingdi.h"
 
-extern "C" BOOL DllMain(HINSTANCE hinstDLL, ULONG fdwReason, LPVOID lpvReserved);
-
 namespace {
-
-// The plug-in's module attached once per process (its string table, dialog
-// templates and rollout procedures registered).
-void AttachModule() {
-    static int instance;
-    static const bool attached = DllMain(reinterpret_cast<HINSTANCE>(&instance), DLL_PROCESS_ATTACH, nullptr);
-    (void)attached;
-}
 
 INode* MakeBoxNode(qnhost::Session& s, const std::wstring& name) {
     TriObject* tri = CreateNewTriObject();
@@ -75,23 +66,13 @@ struct UiScene {
     QuarnelMoldingObject* obj = nullptr;
 
     explicit UiScene(int rows) {
-        AttachModule();
-        HostCore::Get().SetCommandPanelTaskMode(TASK_MODE_MODIFY);
         qnhost::ClearUIRecords();
         qnhost::ClearHostRecords();
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Obj");
-        obj->SetUpdateState(true, false);
-        std::vector<INode*> nodes = Boxes(rows, L"S");
-        if (rows) obj->ParamBlock->Append(pb_NodeList, rows, nodes.data());
-        session.BeginEdit(obj, 0);
-        theHold.Reset();
+        obj = NewMoldingObject(session);
+        AppendRows(obj, Boxes(rows, L"S"));
+        OpenInModifyPanel(session, obj);
     }
-    std::vector<INode*> Boxes(int n, const wchar_t* prefix) {
-        std::vector<INode*> nodes;
-        for (int i = 0; i < n; ++i) nodes.push_back(MakeBoxNode(session, prefix + std::to_wstring(i)));
-        return nodes;
-    }
+    std::vector<INode*> Boxes(int n, const wchar_t* prefix) { return MakeNodes(session, n, prefix, MakeBoxNode); }
     HWND Dialog() const { return ui.Dialog(IDD_BASE_PARAMS); }
     HWND List() const { return ui.Control(IDD_BASE_PARAMS, IDC_1002); }
     int Items() const { return (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0); }
