@@ -8,13 +8,6 @@
 #include "ui/node_list_view.h"
 #include "windows.h"
 
-namespace {
-
-// The colour manager's colour of a checked pivot button.
-constexpr int kPivotHighlightColor = 4;
-
-}  // namespace
-
 INT_PTR QuarnelMoldingObjectBaseParamsDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
                                                        WPARAM wParam, LPARAM lParam) {
     QuarnelMoldingObject* obj = Object;
@@ -74,7 +67,7 @@ void QuarnelMoldingObjectBaseParamsDlgProc::UpdatePivotAlignButtons(TimeValue t)
     HWND dlg = obj->BaseParamsWnd;
     obj->UpdateNodeButtons(dlg);
     const int value = obj->ParamBlock->GetInt(pb_PivotAlign, t, 0);
-    const COLORREF highlight = GetColorManager()->GetColor(kPivotHighlightColor, 0);
+    const COLORREF highlight = GetColorManager()->GetColor(kActiveCommand, 0);
     for (int id = IDC_1007; id <= IDC_1015; ++id) {
         ICustButton* b = GetICustButton(GetDlgItem(dlg, id));
         if (!b) continue;

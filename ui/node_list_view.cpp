@@ -15,10 +15,6 @@ namespace {
 constexpr int kSwatchSize = 16;
 constexpr int kFirstColumnWidth = 18;
 constexpr DWORD kListStyles = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES;
-// Colour manager indexes of the list's colours.
-constexpr int kBackgroundColor = 0;
-constexpr int kSelectionMarkColor = 11;
-constexpr int kTextColor = 12;
 
 INode* NodeAt(IParamBlock2* pb, int row) {
     INode* node = nullptr;
@@ -37,7 +33,7 @@ BYTE GammaChannel(BYTE c, float gamma) {
 // A theme colour lightened by 0.1 a channel, clamped so that light themes
 // do not wrap to near black.
 COLORREF ListBackground() {
-    const Point3 c = GetColorManager()->GetColorAsPoint3(kBackgroundColor, 0);
+    const Point3 c = GetColorManager()->GetColorAsPoint3(kBackground, 0);
     auto channel = [](float v) { return (BYTE)std::clamp((int)((v + 0.1f) * 255.0f + 0.5f), 0, 255); };
     return RGB(channel(c.x), channel(c.y), channel(c.z));
 }
@@ -283,8 +279,8 @@ void SetupNodeList(HWND dlg, QuarnelMoldingObject* obj) {
     SendMessageW(list, LVM_SETBKCOLOR, 0, (LPARAM)back);
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, (LPARAM)back);
     SendMessageW(list, LVM_SETOUTLINECOLOR, 0, (LPARAM)back);
-    SendMessageW(list, LVM_SETTEXTCOLOR, 0, (LPARAM)GetColorManager()->GetColor(kTextColor, 0));
-    SendMessageW(list, LVM_SETSELECTIONMARK, 0, (LPARAM)GetColorManager()->GetColor(kSelectionMarkColor, 0));
+    SendMessageW(list, LVM_SETTEXTCOLOR, 0, (LPARAM)GetColorManager()->GetColor(kWindowText, 0));
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, (LPARAM)GetColorManager()->GetColor(kHilightText, 0));
     if (HIMAGELIST old = (HIMAGELIST)SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images))
         ImageList_Destroy(old);
     SetupNodeListColumns(dlg);

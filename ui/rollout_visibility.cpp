@@ -11,9 +11,6 @@
 
 namespace {
 
-// The colour manager's highlight colour of the node buttons.
-constexpr int kHighlightColor = 4;
-
 int ReadInt0(IParamBlock2* pb, ParamID id) {
     int v = 0;
     Interval iv = FOREVER;
@@ -77,7 +74,7 @@ void QuarnelMoldingObject::UpdateNodeButtons(HWND hWnd) {
         for (int id : {IDC_1003, IDC_1020, IDC_1004}) SetButton(hWnd, id, false, false, 0);
         return;
     }
-    const COLORREF highlight = GetColorManager()->GetColor(kHighlightColor, 0);
+    const COLORREF highlight = GetColorManager()->GetColor(kActiveCommand, 0);
     SetButton(hWnd, IDC_1003, true, false, highlight);
     SetButton(hWnd, IDC_1020, true, true, highlight);
 }

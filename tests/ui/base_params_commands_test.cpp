@@ -247,7 +247,7 @@ TEST(PivotButtons, OpeningShowsTheSelectedRowsValueOnCheckButtons) {
     s.pb()->SetValue(QN_ROW_TAB(pb_PivotAlign), 0, 6, 1);
     s.obj->UpdateUIFromSelectedNode(0, false);
     s.Open();
-    const COLORREF highlight = GetColorManager()->GetColor(4, 0);
+    const COLORREF highlight = GetColorManager()->GetColor(kActiveCommand, 0);
     for (int id = IDC_1007; id <= IDC_1015; ++id) {
         const qnhost::WindowInfo w = s.ui.Read(kBase, id);
         EXPECT_EQ(w.check != 0, id == IDC_1013) << id;
