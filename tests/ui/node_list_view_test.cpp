@@ -3,11 +3,13 @@
 // painted swatches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "gamma.h"
 #include "hold.h"
+#include "host_windows.h"
 #include "object/params_block.h"
 #include "object/row_modes.h"
 #include "ui/pick_control_node.h"
@@ -315,6 +317,27 @@ TEST(NodeList, LightThemeBackgroundIsClampedNotWrapped) {
     COLORREF bk = (COLORREF)SendMessageW(list, LVM_SETOUTLINECOLOR, 0, 0);
     EXPECT_EQ(bk, RGB(255, 153, 26));
     GetColorManager()->SetColor(kBackground, theme);
+}
+
+// Relative luminance of a COLORREF (sRGB channels linearised).
+double Luminance(COLORREF c) {
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(GetRValue(c)) + 0.7152 * lin(GetGValue(c)) + 0.0722 * lin(GetBValue(c));
+}
+
+TEST(NodeList, TheDefaultThemesListTextIsReadableOnItsBackground) {
+    ListScene s;
+    s.Open();
+    const qnhost::ListViewInfo lv = qnhost::QueryListView(s.List());
+    const double text = Luminance(lv.textColour), back = Luminance(lv.background);
+    // Light text on a dark list, with at least the contrast ratio asked of
+    // body text (4.5:1).
+    EXPECT_GT(text, back);
+    EXPECT_GE((std::max(text, back) + 0.05) / (std::min(text, back) + 0.05), 4.5)
+        << std::hex << lv.textColour << " on " << lv.background;
 }
 
 TEST(NodeList, HelpersDoNothingWithoutTheirWindow) {
