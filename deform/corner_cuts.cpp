@@ -134,8 +134,13 @@ void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentD
     }
     const Plane sp = CutPlane(run->StartPlaneNormal, run->StartPlaneOffset, run->StartPoint, flat && !run->StartJoined);
     const Plane ep = CutPlane(run->EndPlaneNormal, run->EndPlaneOffset, run->EndPoint, flat && !run->EndJoined);
-    if (StartCutDue(run)) piece.Slice(sp.N, sp.Offset, kCutThreshold, true, true, true, kStartBandFace);
-    piece.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
+    // The two cuts close up the piece's arrays once, after both: each close
+    // up moves and renumbers the whole piece, and the result is the same.
+    bool removedStart = false, removedEnd = false;
+    if (StartCutDue(run))
+        piece.SliceLeavingDead(sp.N, sp.Offset, kCutThreshold, true, true, true, kStartBandFace, &removedStart);
+    piece.SliceLeavingDead(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace, &removedEnd);
+    if (removedStart || removedEnd) piece.CollapseDeadStructs();
 }
 
 namespace {

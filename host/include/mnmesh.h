@@ -431,6 +431,13 @@ public:
     // cut; remove deletes the (considered) faces behind the plane and the
     // vertices only they used. Answers false when the plane is unusable.
     bool Slice(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly = false, DWORD faceFlags = MN_SEL);
+    // Slice without the closing CollapseDeadStructs: what the cut removed
+    // stays in the arrays flagged MN_DEAD (*removedAny says whether there
+    // is any), so that several cuts in a row close up the arrays once. The
+    // mesh after the last CollapseDeadStructs is the one the same cuts by
+    // Slice give, array for array.
+    bool SliceLeavingDead(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
+                          DWORD faceFlags, bool* removedAny);
 
     // Joins flagged border vertices (on an edge with one face) that lie
     // within thresh of each other, at their mean position. Answers whether

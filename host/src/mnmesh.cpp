@@ -483,38 +483,73 @@ void MNMesh::CollapseDeadFaces() {
 }
 
 void MNMesh::CollapseDeadStructs() {
-    // Faces first (edges whose faces all died die with them), then edges
-    // and vertices together: both arrays close up, then one pass over the
-    // faces and one over the edges renumber what points at them (the same
-    // result as collapsing edges and then vertices one after the other).
-    CollapseDeadFaces();
-    auto compact = [](auto& arr, std::vector<int>& remap) {
-        remap.assign(arr.size(), -1);
-        int w = 0;
-        for (size_t i = 0; i < arr.size(); ++i) {
-            if (arr[i].GetFlag(MN_DEAD)) continue;
-            remap[i] = w;
-            if ((size_t)w != i) arr[(size_t)w] = arr[i];
-            ++w;
-        }
-        if ((size_t)w == arr.size()) return false;
-        arr.resize((size_t)w);
-        return true;
-    };
-    std::vector<int> eRemap, vRemap;
-    const bool edges = compact(e_, eRemap), verts = compact(v_, vRemap);
-    if (!edges && !verts) return;
+    // The same result as collapsing faces, then edges and vertices (edges
+    // whose faces all died die with them; an edge that lost its first face
+    // turns to its second), with each array read and written once: the
+    // new numbers of faces and vertices first, then one pass over the
+    // edges renumbers their faces and vertices and closes them up, and one
+    // pass over the faces closes them up and renumbers their vertices and
+    // edges.
     auto map = [](int& i, const std::vector<int>& remap) { i = (i >= 0 && (size_t)i < remap.size()) ? remap[(size_t)i] : -1; };
-    for (auto& f : f_)
-        for (int i = 0; i < f.deg; ++i) {
-            if (edges) map(f.edg[i], eRemap);
-            if (verts) map(f.vtx[i], vRemap);
+
+    std::vector<int> fRemap(f_.size(), -1);
+    std::vector<char> fDel;
+    int nfLive = 0;
+    for (size_t i = 0; i < f_.size(); ++i)
+        if (!f_[i].GetFlag(MN_DEAD)) fRemap[i] = nfLive++;
+    const bool faces = (size_t)nfLive != f_.size();
+    if (faces) {
+        fDel.resize(f_.size());
+        for (size_t i = 0; i < f_.size(); ++i) fDel[i] = fRemap[i] < 0;
+        for (auto& m : m_) if (m.numf == (int)fDel.size()) m.DeleteFaces(fDel);
+    }
+
+    std::vector<int> vRemap(v_.size(), -1);
+    int w = 0;
+    for (size_t i = 0; i < v_.size(); ++i) {
+        if (v_[i].GetFlag(MN_DEAD)) continue;
+        vRemap[i] = w;
+        if ((size_t)w != i) v_[(size_t)w] = v_[i];
+        ++w;
+    }
+    const bool verts = (size_t)w != v_.size();
+    if (verts) v_.resize((size_t)w);
+
+    std::vector<int> eRemap(e_.size(), -1);
+    w = 0;
+    for (size_t i = 0; i < e_.size(); ++i) {
+        MNEdge& e = e_[i];
+        if (faces) {
+            map(e.f1, fRemap);
+            map(e.f2, fRemap);
+            if (e.f1 < 0 && e.f2 >= 0) e.Invert();
+            if (e.f1 < 0) e.SetFlag(MN_DEAD);
         }
-    if (verts)
-        for (auto& e : e_) {
+        if (e.GetFlag(MN_DEAD)) continue;
+        if (verts) {
             map(e.v1, vRemap);
             map(e.v2, vRemap);
         }
+        eRemap[i] = w;
+        if ((size_t)w != i) e_[(size_t)w] = e;
+        ++w;
+    }
+    const bool edges = (size_t)w != e_.size();
+    if (edges) e_.resize((size_t)w);
+
+    if (!faces && !edges && !verts) return;
+    w = 0;
+    for (size_t i = 0; i < f_.size(); ++i) {
+        if (fRemap[i] < 0) continue;
+        if ((size_t)w != i) f_[(size_t)w] = std::move(f_[i]);
+        MNFace& f = f_[(size_t)w];
+        for (int k = 0; k < f.deg; ++k) {
+            if (edges) map(f.edg[k], eRemap);
+            if (verts) map(f.vtx[k], vRemap);
+        }
+        ++w;
+    }
+    if (faces) f_.resize((size_t)w);
     SyncCounts();
 }
 

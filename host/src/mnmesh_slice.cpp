@@ -46,6 +46,15 @@ bool cutsOnce(const MNFace& f, const std::vector<signed char>& side) {
 }  // namespace
 
 bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly, DWORD faceFlags) {
+    bool removed = false;
+    if (!SliceLeavingDead(N, offset, thresh, split, remove, flaggedFacesOnly, faceFlags, &removed)) return false;
+    if (removed) CollapseDeadStructs();
+    return true;
+}
+
+bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
+                              DWORD faceFlags, bool* removedAny) {
+    if (removedAny) *removedAny = false;
     const double len = std::sqrt((double)N.x * N.x + (double)N.y * N.y + (double)N.z * N.z);
     if (!std::isfinite(len) || len <= 0 || !std::isfinite(offset)) return false;
     if (numv == 0 || numf == 0) return true;
@@ -325,6 +334,6 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
         if (GetFlag(MN_MESH_FILLED_IN)) mendEdges(touched, oldEdges);
         else FillInMesh();
     }
-    if (removed) CollapseDeadStructs();
+    if (removedAny) *removedAny = removed;
     return true;
 }

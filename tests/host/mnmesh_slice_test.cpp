@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
+#include "host/mnmesh_compare.h"
 #include "mnmesh_fixtures.h"
 
 using namespace mnfix;
@@ -390,3 +391,64 @@ TEST(MNMeshSlice, TriangleSoupsWithBadFacesSliceSoundly) {
 }
 
 }  // namespace
+
+TEST(MNMeshSlice, CutsLeavingDeadThenOneCloseUpEqualCutsThatCloseUpEach) {
+    // Two cuts in a row, as the corner cuts of a bent piece make them: the
+    // faces at each end flagged for their own cut, or every face cut. The
+    // second cut sees the first's dead parts; after one close-up every
+    // array must be the one two ordinary cuts give. The L shape is crossed
+    // twice by the second plane, so that cut triangulates and fills the
+    // edges in again.
+    const DWORD kLow = 0x2000000, kHigh = 0x4000000;
+    struct Plane {
+        Point3 n;
+        float off;
+    };
+    struct Case {
+        const char* name;
+        Mesh (*make)();
+        Plane first, second;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"sphere, each end its own faces", [] { return jitterSphere(5, 8, 12); },
+         {Point3(1, 0.1f, 0), -2.5f}, {Point3(-1, 0.2f, 0.1f), -2.0f}, true},
+        {"sphere, every face", [] { return jitterSphere(6, 8, 12); },
+         {Point3(0.3f, 1, 0), -1.0f}, {Point3(0, -0.2f, 1), -0.5f}, false},
+        {"wavy grid, each end its own faces", [] { return grid(12, 3, 12, 3, [](float x, float y) { return 0.2f * std::sin(x * y); }); },
+         {Point3(1, 0.3f, 0), 2.2f}, {Point3(-1, 0.25f, 0), -9.7f}, true},
+        {"first cut removes everything", [] { return flatGrid(4, 2, 4, 2); },
+         {Point3(-1, 0, 0), -10.0f}, {Point3(1, 0, 0), 1.0f}, false},
+        {"nothing removed", [] { return flatGrid(4, 2, 4, 2); },
+         {Point3(1, 0, 0), -1.0f}, {Point3(0, 1, 0), -3.0f}, false},
+        {"concave face, second cut crosses it twice", lShape,
+         {Point3(0, 1, 0), 0.3f}, {Point3(-1, -1, 0), -2.5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MNMesh mm = poly(c.make());
+        if (c.flagged) {
+            Box3 b;
+            mm.BBox(b);
+            const float third = (b.pmax.x - b.pmin.x) / 3.0f;
+            for (int f = 0; f < mm.numf; ++f) {
+                MNFace* face = mm.F(f);
+                for (int i = 0; i < face->deg; ++i) {
+                    const float x = mm.P(face->vtx[i]).x;
+                    if (x <= b.pmin.x + third) face->SetFlag(kLow);
+                    if (x >= b.pmax.x - third) face->SetFlag(kHigh);
+                }
+            }
+        }
+        const float th = 1e-4f;
+        MNMesh want = mm;
+        ASSERT_TRUE(want.Slice(c.first.n, c.first.off, th, true, true, c.flagged, kLow));
+        ASSERT_TRUE(want.Slice(c.second.n, c.second.off, th, true, true, c.flagged, kHigh));
+        bool removed1 = false, removed2 = false;
+        ASSERT_TRUE(mm.SliceLeavingDead(c.first.n, c.first.off, th, true, true, c.flagged, kLow, &removed1));
+        ASSERT_TRUE(mm.SliceLeavingDead(c.second.n, c.second.off, th, true, true, c.flagged, kHigh, &removed2));
+        if (removed1 || removed2) mm.CollapseDeadStructs();
+        ExpectSamePolyMesh(mm, want);
+        EXPECT_EQ(edgeProblems(mm), "");
+    }
+}
