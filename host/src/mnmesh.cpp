@@ -489,10 +489,11 @@ void MNMesh::CollapseDeadStructs() {
     // new numbers of faces and vertices first, then one pass over the
     // edges renumbers their faces and vertices and closes them up, and one
     // pass over the faces closes them up and renumbers their vertices and
-    // edges.
-    auto map = [](int& i, const std::vector<int>& remap) { i = (i >= 0 && (size_t)i < remap.size()) ? remap[(size_t)i] : -1; };
+    // edges. The renumbering tables are on the mesh block storage (warm
+    // memory from its cache rather than fresh pages each time).
+    auto map = [](int& i, const MNArray<int>& remap) { i = (i >= 0 && (size_t)i < remap.size()) ? remap[(size_t)i] : -1; };
 
-    std::vector<int> fRemap(f_.size(), -1);
+    MNArray<int> fRemap(f_.size(), -1);
     std::vector<char> fDel;
     int nfLive = 0;
     for (size_t i = 0; i < f_.size(); ++i)
@@ -504,7 +505,7 @@ void MNMesh::CollapseDeadStructs() {
         for (auto& m : m_) if (m.numf == (int)fDel.size()) m.DeleteFaces(fDel);
     }
 
-    std::vector<int> vRemap(v_.size(), -1);
+    MNArray<int> vRemap(v_.size(), -1);
     int w = 0;
     for (size_t i = 0; i < v_.size(); ++i) {
         if (v_[i].GetFlag(MN_DEAD)) continue;
@@ -515,7 +516,7 @@ void MNMesh::CollapseDeadStructs() {
     const bool verts = (size_t)w != v_.size();
     if (verts) v_.resize((size_t)w);
 
-    std::vector<int> eRemap(e_.size(), -1);
+    MNArray<int> eRemap(e_.size(), -1);
     w = 0;
     for (size_t i = 0; i < e_.size(); ++i) {
         MNEdge& e = e_[i];

@@ -25,7 +25,7 @@ struct MapCut {
 // Sign changes and the length of zero runs between opposite signs along a
 // face's loop: a face is cut directly when it changes sign exactly twice and
 // every such zero run has at most one corner.
-bool cutsOnce(const MNFace& f, const std::vector<signed char>& side) {
+bool cutsOnce(const MNFace& f, const MNArray<signed char>& side) {
     int changes = 0, first = 0, last = 0, zeros = 0;
     bool longGap = false;
     for (int i = 0; i < f.deg; ++i) {
@@ -62,8 +62,10 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     const double th = std::isfinite(thresh) && thresh > 0 ? (double)thresh : 0.0;
     if (!GetFlag(MN_MESH_FILLED_IN)) FillInMesh();
 
-    std::vector<double> dist(v_.size());
-    std::vector<signed char> side(v_.size());
+    // Per-vertex and per-face scratch on the mesh block storage: arrays of
+    // a few MB come back warm from its cache instead of as fresh pages.
+    MNArray<double> dist(v_.size());
+    MNArray<signed char> side(v_.size());
     for (size_t i = 0; i < v_.size(); ++i) {
         const Point3& p = v_[i].p;
         double d = nx * p.x + ny * p.y + nz * p.z - off;
@@ -89,7 +91,7 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     // scanning every face again (unless a triangulation changed the faces).
     const size_t nf0 = f_.size();
     std::vector<int> crossing;
-    std::vector<signed char> side0(nf0, 0);
+    MNArray<signed char> side0(nf0, 0);
     for (size_t fi = 0; fi < nf0; ++fi) {
         const MNFace& f = f_[fi];
         if (!considered(f)) continue;
@@ -264,7 +266,7 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     // Which side every considered face lies on (a face in the plane counts
     // as in front). Faces the cut left alone keep the side found above: the
     // cut only inserted vertices on the plane into them.
-    std::vector<signed char> faceSide(f_.size(), 0);
+    MNArray<signed char> faceSide(f_.size(), 0);
     auto sideOf = [&](size_t fi) {
         const MNFace& f = f_[fi];
         if (!considered(f)) return (signed char)0;
@@ -282,7 +284,7 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
 
     bool removed = false;
     if (remove) {
-        std::vector<char> usedBefore(v_.size(), 0), usedAfter(v_.size(), 0);
+        MNArray<char> usedBefore(v_.size(), 0), usedAfter(v_.size(), 0);
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             MNFace& f = f_[fi];
             if (f.GetFlag(MN_DEAD)) continue;
@@ -297,14 +299,14 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     } else if (split) {
         // Vertices on the plane used by considered faces of both sides get a
         // copy for the faces behind.
-        std::vector<unsigned char> use(v_.size(), 0);
+        MNArray<unsigned char> use(v_.size(), 0);
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             if (!faceSide[fi]) continue;
             const MNFace& f = f_[fi];
             for (int i = 0; i < f.deg; ++i)
                 if (!side[(size_t)f.vtx[i]]) use[(size_t)f.vtx[i]] |= faceSide[fi] > 0 ? 1 : 2;
         }
-        std::vector<int> copyOf(v_.size(), -1);
+        MNArray<int> copyOf(v_.size(), -1);
         const size_t nv0 = v_.size();
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             if (faceSide[fi] >= 0) continue;
