@@ -239,6 +239,7 @@ ParamBlock2::ParamBlock2(ParamBlockDesc2* desc, ReferenceMaker* owner) : desc_(d
         Param& p = params_[(size_t)i];
         p.def = &desc_->GetParamDefByIndex(i);
         p.kind = KindOf(p.def->type);
+        if (p.kind == K_REF) refParams_.push_back(i);
         index_[(int)p.def->ID] = i;
     }
     ResetToDefaults();
@@ -299,15 +300,16 @@ ParamType2 ParamBlock2::GetParameterType(ParamID id) {
 
 int ParamBlock2::SlotOf(int pi, int ei) const {
     int slot = 0;
-    for (int i = 0; i < pi; ++i)
-        if (params_[(size_t)i].kind == K_REF) slot += (int)params_[(size_t)i].e.size();
+    for (int i : refParams_) {
+        if (i >= pi) break;
+        slot += (int)params_[(size_t)i].e.size();
+    }
     return slot + ei;
 }
 
 bool ParamBlock2::SlotToEntry(int slot, int& pi, int& ei) const {
     if (slot < 0) return false;
-    for (int i = 0; i < (int)params_.size(); ++i) {
-        if (params_[(size_t)i].kind != K_REF) continue;
+    for (int i : refParams_) {
         int n = (int)params_[(size_t)i].e.size();
         if (slot < n) {
             pi = i;
@@ -321,8 +323,7 @@ bool ParamBlock2::SlotToEntry(int slot, int& pi, int& ei) const {
 
 int ParamBlock2::NumRefs() {
     int n = 0;
-    for (const Param& p : params_)
-        if (p.kind == K_REF) n += (int)p.e.size();
+    for (int i : refParams_) n += (int)params_[(size_t)i].e.size();
     return n;
 }
 
@@ -450,13 +451,25 @@ void ParamBlock2::CallTabChanged(int pi, tab_changes code, int tabIndex, int cou
     Param& p = params_[(size_t)pi];
     PBAccessor* acc = p.def->accessor;
     if (!acc) return;
-    // The accessor sees the table as it is now.
-    std::vector<Scratch> sc(p.e.size());
+    // The accessor sees the table as it is now. Numbers and references are
+    // copied as they are (no scratch storage, no evaluation without keys):
+    // this runs on every change of a table, a row's worth of tables each
+    // time a row comes or goes.
+    const bool plain = p.kind == K_FLOAT || p.kind == K_INT || p.kind == K_REF;
+    std::vector<Scratch> sc(plain ? 1 : p.e.size());
     Tab<PB2Value> tab;
     tab.SetCount((int)p.e.size());
     for (size_t k = 0; k < p.e.size(); ++k) {
+        const Entry& e = p.e[k];
+        PB2Value& out = tab[(int)k];
+        if (plain && e.keys.empty()) {
+            if (p.kind == K_FLOAT) out.f = e.v.f;
+            else if (p.kind == K_INT) out.i = e.v.i;
+            else out.r = e.v.r;
+            continue;
+        }
         Interval valid = FOREVER;
-        tab[(int)k] = ToPB2(Eval(p.e[k], p.kind, p.def->type, 0, valid), p.kind, sc[k]);
+        out = ToPB2(Eval(e, p.kind, p.def->type, 0, valid), p.kind, sc[plain ? 0 : k]);
     }
     acc->TabChanged(code, &tab, owner_, p.def->ID, tabIndex, count);
 }

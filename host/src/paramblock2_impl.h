@@ -189,6 +189,10 @@ private:
     ParamBlockDesc2* desc_;
     ReferenceMaker* owner_;
     std::vector<pb2::Param> params_;
+    // The indices of the reference parameters, whose entries are the
+    // block's reference slots in this order: a slot is found without
+    // passing every parameter of the block.
+    std::vector<int> refParams_;
     std::unordered_map<int, int> index_;  // parameter ID -> index
     bool notify_ = true;
     ParamID lastId_ = -1;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "hold.h"
 #include "stdmat.h"
@@ -251,6 +253,61 @@ TEST(ParamBlock2Reentry, AccessorsMayWriteTheBlockDuringCallbacks) {
     pb->Append(3, 2, (float*)nullptr);
     EXPECT_EQ(pb->Count(4), 2);
     EXPECT_EQ(pb->GetInt(4, 0, 1), 9);
+    pb->DeleteMe();
+}
+
+// What an accessor sees of a table when it changes: the entries as reads at
+// time 0 answer them, of every kind, keyed entries included.
+class TableCapture : public PBAccessor {
+public:
+    std::vector<float> floats;
+    std::vector<int> ints;
+    std::vector<ReferenceTarget*> refs;
+    std::vector<std::wstring> strings;
+    void TabChanged(tab_changes, Tab<PB2Value>* tab, ReferenceMaker*, ParamID id, int, int) override {
+        floats.clear(), ints.clear(), refs.clear(), strings.clear();
+        for (int k = 0; k < tab->Count(); ++k) {
+            const PB2Value& v = (*tab)[k];
+            if (id == 1) floats.push_back(v.f);
+            if (id == 2) ints.push_back(v.i);
+            if (id == 3) refs.push_back(v.r);
+            if (id == 4) strings.push_back(v.s ? v.s : L"(null)");
+        }
+    }
+};
+
+TEST(ParamBlock2Tables, AccessorSeesEveryEntryOfTheChangedTable) {
+    static TableCapture acc;
+    TestClassDesc cd;
+    ParamBlockDesc2 d(1, _T("cap"), 0, &cd, 0,
+                      1, _T("f"), TYPE_FLOAT_TAB, 0, P_ANIMATABLE, 0, p_default, 1.5f, p_accessor, &acc, p_end,
+                      2, _T("i"), TYPE_INT_TAB, 0, 0, 0, p_default, 7, p_accessor, &acc, p_end,
+                      3, _T("n"), TYPE_INODE_TAB, 0, P_VARIABLE_SIZE, 0, p_accessor, &acc, p_end,
+                      4, _T("s"), TYPE_STRING_TAB, 0, 0, 0, p_accessor, &acc, p_end,
+                      p_end);
+    ASSERT_TRUE(d.Errors().empty());
+    IParamBlock2* pb = CreateParameterBlock2(&d, nullptr);
+    pb->SetCount(1, 3);
+    pb->SetValue(1, 0, 4.0f, 0);
+    AnimateOn();
+    pb->SetValue(1, 4800, 9.0f, 2);  // keyed: 1.5 at 0, 9 at 4800
+    AnimateOff();
+    ASSERT_TRUE(pb->IsAnimated(1, 2));
+    pb->SetValue(1, 0, 2.0f, 2);  // the key at 0
+    pb->Append(1, 1, (float*)nullptr);
+    EXPECT_EQ(acc.floats, (std::vector<float>{4.0f, 1.5f, 2.0f, 1.5f}));
+    pb->SetCount(2, 2);
+    pb->SetValue(2, 0, -3, 1);
+    pb->Append(2, 1, (int*)nullptr);
+    EXPECT_EQ(acc.ints, (std::vector<int>{7, -3, 7}));
+    NodePtr a = MakeNode(L"a"), b = MakeNode(L"b");
+    INode* nodes[] = {a.get(), nullptr, b.get()};
+    pb->Append(3, 3, nodes);
+    EXPECT_EQ(acc.refs, (std::vector<ReferenceTarget*>{a.get(), nullptr, b.get()}));
+    const MCHAR* names[] = {L"x", L"yy"};
+    pb->Append(4, 2, names);
+    ASSERT_EQ(acc.strings.size(), 2u);
+    EXPECT_EQ(acc.strings[1], L"yy");
     pb->DeleteMe();
 }
 
