@@ -64,14 +64,21 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
 
     // Per-vertex and per-face scratch on the mesh block storage: arrays of
     // a few MB come back warm from its cache instead of as fresh pages.
-    MNArray<double> dist(v_.size());
-    MNArray<signed char> side(v_.size());
-    for (size_t i = 0; i < v_.size(); ++i) {
+    // A vertex's distance is worked out again where a crossing needs it
+    // (the same arithmetic, so the same value). When only flagged faces are
+    // cut, only their vertices are classed (in the face pass below): no
+    // later step reads the side of any other vertex.
+    auto distOf = [&](size_t i) {
         const Point3& p = v_[i].p;
-        double d = nx * p.x + ny * p.y + nz * p.z - off;
-        dist[i] = d;
-        side[i] = d > th ? 1 : (d < -th ? -1 : 0);   // NaN counts as on the plane
-    }
+        return nx * p.x + ny * p.y + nz * p.z - off;
+    };
+    auto classOf = [&](size_t i) {
+        const double d = distOf(i);
+        return (signed char)(d > th ? 1 : (d < -th ? -1 : 0));   // NaN counts as on the plane
+    };
+    MNArray<signed char> side(v_.size(), 0);
+    if (!flaggedFacesOnly)
+        for (size_t i = 0; i < v_.size(); ++i) side[i] = classOf(i);
     auto considered = [&](const MNFace& f) {
         return !f.GetFlag(MN_DEAD) && f.deg >= 3 && (!flaggedFacesOnly || f.GetFlag(faceFlags));
     };
@@ -95,6 +102,8 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     for (size_t fi = 0; fi < nf0; ++fi) {
         const MNFace& f = f_[fi];
         if (!considered(f)) continue;
+        if (flaggedFacesOnly)
+            for (int i = 0; i < f.deg; ++i) side[(size_t)f.vtx[i]] = classOf((size_t)f.vtx[i]);
         if (crosses(f)) {
             crossing.push_back((int)fi);
             side0[fi] = -1;
@@ -139,7 +148,7 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
             int lo = std::min(a, b), hi = std::max(a, b);
             auto ins = crossings.emplace(pairKey(lo, hi), Cross{(int)v_.size(), 0.0});
             if (!ins.second) continue;
-            double d1 = dist[(size_t)lo], d2 = dist[(size_t)hi];
+            double d1 = distOf((size_t)lo), d2 = distOf((size_t)hi);
             double t = d1 / (d1 - d2);
             const Point3& pa = v_[(size_t)lo].p;
             const Point3& pb = v_[(size_t)hi].p;
@@ -148,7 +157,6 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
             nvx.p = Point3((float)(pa.x + t * ((double)pb.x - pa.x)), (float)(pa.y + t * ((double)pb.y - pa.y)), (float)(pa.z + t * ((double)pb.z - pa.z)));
             v_.push_back(nvx);
             side.push_back(0);
-            dist.push_back(0);
         }
     }
     SyncCounts();

@@ -452,3 +452,23 @@ TEST(MNMeshSlice, CutsLeavingDeadThenOneCloseUpEqualCutsThatCloseUpEach) {
         EXPECT_EQ(edgeProblems(mm), "");
     }
 }
+
+TEST(MNMeshSlice, EveryFaceFlaggedCutsAsNoFlags) {
+    // With only flagged faces cut, only the vertices of those faces are
+    // classed against the plane; with every face flagged the result must be
+    // the unflagged cut's, array for array (none of the meshes has a vertex
+    // without a face), whether the cut splits, removes or only cuts.
+    const DWORD flag = 0x2000000;
+    for (const Cut& c : kCuts)
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            const bool split = mode >= 1, remove = mode == 2;
+            MNMesh want = poly(c.make());
+            MNMesh got = want;
+            for (int f = 0; f < got.numf; ++f) got.F(f)->SetFlag(flag);
+            ASSERT_TRUE(want.Slice(c.n, c.off, c.thresh, split, remove));
+            ASSERT_TRUE(got.Slice(c.n, c.off, c.thresh, split, remove, true, flag));
+            for (int f = 0; f < got.numf; ++f) got.F(f)->ClearFlag(flag);
+            ExpectSamePolyMesh(got, want);
+        }
+}
