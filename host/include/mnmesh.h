@@ -438,6 +438,19 @@ public:
     // Slice give, array for array.
     bool SliceLeavingDead(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
                           DWORD faceFlags, bool* removedAny);
+    // The cut of Slice(N, offset, thresh, true, true, true, faceFlags) for
+    // a caller that knows the flagged faces: `faces` lists, in ascending
+    // order, every live face with any of faceFlags (others in it are
+    // skipped). The removed faces are flagged MN_DEAD and appended to
+    // removedFaces; the vertices only they used stay alive until
+    // KillVertsOfRemovedFaces, and nothing is collapsed. Several such cuts
+    // in a row, then KillVertsOfRemovedFaces and CollapseDeadStructs, give
+    // the mesh the same cuts by Slice give, array for array.
+    bool SliceFlaggedFaces(Point3 N, float offset, float thresh, DWORD faceFlags, const std::vector<int>& faces,
+                           std::vector<int>& removedFaces);
+    // Flags MN_DEAD every vertex that one of the (dead) faces listed uses
+    // and no live face does.
+    void KillVertsOfRemovedFaces(const std::vector<int>& removedFaces);
 
     // Joins flagged border vertices (on an edge with one face) that lie
     // within thresh of each other, at their mean position. Answers whether
@@ -464,6 +477,8 @@ private:
     // Rebuilds the edges of the touched faces (and releases the edges they
     // used, listed in oldEdges) while every other face keeps its edges.
     void mendEdges(const std::vector<char>& touched, std::vector<int>& oldEdges);
+    bool slicePass(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly, DWORD faceFlags,
+                   const std::vector<int>* faceList, std::vector<int>* removedFaces, bool* removedAny);
 
     MNArray<MNVert> v_;
     MNArray<MNEdge> e_;

@@ -54,6 +54,35 @@ bool MNMesh::Slice(Point3 N, float offset, float thresh, bool split, bool remove
 
 bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
                               DWORD faceFlags, bool* removedAny) {
+    return slicePass(N, offset, thresh, split, remove, flaggedFacesOnly, faceFlags, nullptr, nullptr, removedAny);
+}
+
+bool MNMesh::SliceFlaggedFaces(Point3 N, float offset, float thresh, DWORD faceFlags, const std::vector<int>& faces,
+                               std::vector<int>& removedFaces) {
+    return slicePass(N, offset, thresh, true, true, true, faceFlags, &faces, &removedFaces, nullptr);
+}
+
+void MNMesh::KillVertsOfRemovedFaces(const std::vector<int>& removedFaces) {
+    // A vertex dies when a removed face used it and no live face does.
+    MNArray<char> used(v_.size(), 0);
+    for (int fi : removedFaces) {
+        if (fi < 0 || (size_t)fi >= f_.size()) continue;
+        const MNFace& f = f_[(size_t)fi];
+        for (int i = 0; i < f.deg; ++i) used[(size_t)f.vtx[i]] = 1;
+    }
+    for (const MNFace& f : f_) {
+        if (f.GetFlag(MN_DEAD)) continue;
+        const int d = f.deg;
+        const int* vt = f.vtx;
+        for (int i = 0; i < d; ++i) used[(size_t)vt[i]] = 0;
+    }
+    for (size_t i = 0; i < v_.size(); ++i)
+        if (used[i] && !v_[i].GetFlag(MN_DEAD)) v_[i].SetFlag(MN_DEAD);
+}
+
+bool MNMesh::slicePass(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
+                       DWORD faceFlags, const std::vector<int>* faceList, std::vector<int>* removedFaces,
+                       bool* removedAny) {
     if (removedAny) *removedAny = false;
     const double len = std::sqrt((double)N.x * N.x + (double)N.y * N.y + (double)N.z * N.z);
     if (!std::isfinite(len) || len <= 0 || !std::isfinite(offset)) return false;
@@ -99,7 +128,11 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     const size_t nf0 = f_.size();
     std::vector<int> crossing;
     MNArray<signed char> side0(nf0, 0);
-    for (size_t fi = 0; fi < nf0; ++fi) {
+    // A caller that lists the flagged faces spares the scan of the others.
+    const size_t nList = faceList ? faceList->size() : nf0;
+    for (size_t k = 0; k < nList; ++k) {
+        const size_t fi = faceList ? (size_t)(*faceList)[k] : k;
+        if (fi >= nf0) continue;
         const MNFace& f = f_[fi];
         if (!considered(f)) continue;
         if (flaggedFacesOnly)
@@ -291,7 +324,18 @@ bool MNMesh::SliceLeavingDead(Point3 N, float offset, float thresh, bool split, 
     }
 
     bool removed = false;
-    if (remove) {
+    if (remove && removedFaces) {
+        // Only the faces go here; the caller kills the vertices only they
+        // used once its cuts are done (KillVertsOfRemovedFaces). Every face
+        // behind the plane was considered, so it is live.
+        for (size_t fi = 0; fi < f_.size(); ++fi) {
+            if (faceSide[fi] >= 0) continue;
+            touch(fi);
+            f_[fi].SetFlag(MN_DEAD);
+            removedFaces->push_back((int)fi);
+            removed = true;
+        }
+    } else if (remove) {
         MNArray<char> usedBefore(v_.size(), 0), usedAfter(v_.size(), 0);
         for (size_t fi = 0; fi < f_.size(); ++fi) {
             MNFace& f = f_[fi];

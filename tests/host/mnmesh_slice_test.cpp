@@ -397,8 +397,10 @@ TEST(MNMeshSlice, CutsLeavingDeadThenOneCloseUpEqualCutsThatCloseUpEach) {
     // faces at each end flagged for their own cut, or every face cut. The
     // second cut sees the first's dead parts; after one close-up every
     // array must be the one two ordinary cuts give. The L shape is crossed
-    // twice by the second plane, so that cut triangulates and fills the
-    // edges in again.
+    // twice by one plane, so that cut triangulates and fills the edges in
+    // again. Cuts of listed flagged faces (the faces flagged before the
+    // cuts, then the faces the first cut added) with one vertex clean-up at
+    // the end must give the same arrays too.
     const DWORD kLow = 0x2000000, kHigh = 0x4000000;
     struct Plane {
         Point3 n;
@@ -408,26 +410,33 @@ TEST(MNMeshSlice, CutsLeavingDeadThenOneCloseUpEqualCutsThatCloseUpEach) {
         const char* name;
         Mesh (*make)();
         Plane first, second;
-        bool flagged;
+        int flags;   // 0: every face cut; 1: the faces at each end; 2: every face flagged for both
     };
     const Case cases[] = {
         {"sphere, each end its own faces", [] { return jitterSphere(5, 8, 12); },
-         {Point3(1, 0.1f, 0), -2.5f}, {Point3(-1, 0.2f, 0.1f), -2.0f}, true},
+         {Point3(1, 0.1f, 0), -2.5f}, {Point3(-1, 0.2f, 0.1f), -2.0f}, 1},
         {"sphere, every face", [] { return jitterSphere(6, 8, 12); },
-         {Point3(0.3f, 1, 0), -1.0f}, {Point3(0, -0.2f, 1), -0.5f}, false},
+         {Point3(0.3f, 1, 0), -1.0f}, {Point3(0, -0.2f, 1), -0.5f}, 0},
         {"wavy grid, each end its own faces", [] { return grid(12, 3, 12, 3, [](float x, float y) { return 0.2f * std::sin(x * y); }); },
-         {Point3(1, 0.3f, 0), 2.2f}, {Point3(-1, 0.25f, 0), -9.7f}, true},
+         {Point3(1, 0.3f, 0), 2.2f}, {Point3(-1, 0.25f, 0), -9.7f}, 1},
         {"first cut removes everything", [] { return flatGrid(4, 2, 4, 2); },
-         {Point3(-1, 0, 0), -10.0f}, {Point3(1, 0, 0), 1.0f}, false},
+         {Point3(-1, 0, 0), -10.0f}, {Point3(1, 0, 0), 1.0f}, 0},
         {"nothing removed", [] { return flatGrid(4, 2, 4, 2); },
-         {Point3(1, 0, 0), -1.0f}, {Point3(0, 1, 0), -3.0f}, false},
+         {Point3(1, 0, 0), -1.0f}, {Point3(0, 1, 0), -3.0f}, 0},
         {"concave face, second cut crosses it twice", lShape,
-         {Point3(0, 1, 0), 0.3f}, {Point3(-1, -1, 0), -2.5f}, false},
+         {Point3(0, 1, 0), 0.3f}, {Point3(-1, -1, 0), -2.5f}, 0},
+        {"concave face flagged for both cuts, the first triangulates it", lShape,
+         {Point3(-1, -1, 0), -2.5f}, {Point3(0, 1, 0), 0.3f}, 2},
+        {"sphere flagged for both cuts", [] { return jitterSphere(7, 8, 12); },
+         {Point3(1, 0.1f, 0), -1.5f}, {Point3(-1, 0.2f, 0.1f), -1.0f}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MNMesh mm = poly(c.make());
-        if (c.flagged) {
+        const bool flagged = c.flags != 0;
+        if (c.flags == 2)
+            for (int f = 0; f < mm.numf; ++f) mm.F(f)->SetFlag(kLow | kHigh);
+        if (c.flags == 1) {
             Box3 b;
             mm.BBox(b);
             const float third = (b.pmax.x - b.pmin.x) / 3.0f;
@@ -441,15 +450,29 @@ TEST(MNMeshSlice, CutsLeavingDeadThenOneCloseUpEqualCutsThatCloseUpEach) {
             }
         }
         const float th = 1e-4f;
-        MNMesh want = mm;
-        ASSERT_TRUE(want.Slice(c.first.n, c.first.off, th, true, true, c.flagged, kLow));
-        ASSERT_TRUE(want.Slice(c.second.n, c.second.off, th, true, true, c.flagged, kHigh));
+        MNMesh want = mm, listed = mm;
+        ASSERT_TRUE(want.Slice(c.first.n, c.first.off, th, true, true, flagged, kLow));
+        ASSERT_TRUE(want.Slice(c.second.n, c.second.off, th, true, true, flagged, kHigh));
         bool removed1 = false, removed2 = false;
-        ASSERT_TRUE(mm.SliceLeavingDead(c.first.n, c.first.off, th, true, true, c.flagged, kLow, &removed1));
-        ASSERT_TRUE(mm.SliceLeavingDead(c.second.n, c.second.off, th, true, true, c.flagged, kHigh, &removed2));
+        ASSERT_TRUE(mm.SliceLeavingDead(c.first.n, c.first.off, th, true, true, flagged, kLow, &removed1));
+        ASSERT_TRUE(mm.SliceLeavingDead(c.second.n, c.second.off, th, true, true, flagged, kHigh, &removed2));
         if (removed1 || removed2) mm.CollapseDeadStructs();
         ExpectSamePolyMesh(mm, want);
         EXPECT_EQ(edgeProblems(mm), "");
+        if (!flagged) continue;
+        std::vector<int> low, high, removed;
+        for (int f = 0; f < listed.numf; ++f) {
+            if (listed.F(f)->GetFlag(kLow)) low.push_back(f);
+            if (listed.F(f)->GetFlag(kHigh)) high.push_back(f);
+        }
+        const int nf = listed.numf;
+        ASSERT_TRUE(listed.SliceFlaggedFaces(c.first.n, c.first.off, th, kLow, low, removed));
+        for (int f = nf; f < listed.numf; ++f) high.push_back(f);
+        ASSERT_TRUE(listed.SliceFlaggedFaces(c.second.n, c.second.off, th, kHigh, high, removed));
+        EXPECT_FALSE(removed.empty());
+        listed.KillVertsOfRemovedFaces(removed);
+        listed.CollapseDeadStructs();
+        ExpectSamePolyMesh(listed, want);
     }
 }
 
