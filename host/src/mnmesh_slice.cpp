@@ -68,13 +68,15 @@ void MNMesh::KillVertsOfRemovedFaces(const std::vector<int>& removedFaces) {
     for (int fi : removedFaces) {
         if (fi < 0 || (size_t)fi >= f_.size()) continue;
         const MNFace& f = f_[(size_t)fi];
-        for (int i = 0; i < f.deg; ++i) used[(size_t)f.vtx[i]] = 1;
+        for (int i = 0; i < f.deg; ++i)
+            if ((size_t)f.vtx[i] < used.size()) used[(size_t)f.vtx[i]] = 1;
     }
     for (const MNFace& f : f_) {
         if (f.GetFlag(MN_DEAD)) continue;
         const int d = f.deg;
         const int* vt = f.vtx;
-        for (int i = 0; i < d; ++i) used[(size_t)vt[i]] = 0;
+        for (int i = 0; i < d; ++i)
+            if ((size_t)vt[i] < used.size()) used[(size_t)vt[i]] = 0;
     }
     for (size_t i = 0; i < v_.size(); ++i)
         if (used[i] && !v_[i].GetFlag(MN_DEAD)) v_[i].SetFlag(MN_DEAD);
@@ -129,10 +131,14 @@ bool MNMesh::slicePass(Point3 N, float offset, float thresh, bool split, bool re
     std::vector<int> crossing;
     MNArray<signed char> side0(nf0, 0);
     // A caller that lists the flagged faces spares the scan of the others.
+    // A list out of order or naming a face twice still cuts each face once
+    // (an entry not above the last one taken is passed over).
     const size_t nList = faceList ? faceList->size() : nf0;
+    size_t next = 0;   // the lowest face index still to come
     for (size_t k = 0; k < nList; ++k) {
         const size_t fi = faceList ? (size_t)(*faceList)[k] : k;
-        if (fi >= nf0) continue;
+        if (fi >= nf0 || fi < next) continue;
+        next = fi + 1;
         const MNFace& f = f_[fi];
         if (!considered(f)) continue;
         if (flaggedFacesOnly)

@@ -495,3 +495,33 @@ TEST(MNMeshSlice, EveryFaceFlaggedCutsAsNoFlags) {
             ExpectSamePolyMesh(got, want);
         }
 }
+
+TEST(MNMeshSlice, ListedCutTakesEachFaceOnceFromABadList) {
+    // A list with repeats, a negative index and indexes past the faces cuts
+    // each listed face once, as the clean list does.
+    const DWORD flag = 0x2000000;
+    MNMesh clean = poly(jitterSphere(4, 8, 12));
+    std::vector<int> list;
+    for (int f = 0; f < clean.numf; ++f) {
+        clean.F(f)->SetFlag(flag);
+        list.push_back(f);
+    }
+    MNMesh bad = clean;
+    std::vector<int> messy = {-1};
+    for (int f : list) {
+        messy.push_back(f);
+        if (f % 3 == 0) messy.push_back(f);
+    }
+    messy.push_back(clean.numf + 5);
+    messy.push_back(2);
+    std::vector<int> removedClean, removedBad;
+    ASSERT_TRUE(clean.SliceFlaggedFaces(Point3(1, 0.2f, 0), 0.5f, 1e-4f, flag, list, removedClean));
+    ASSERT_TRUE(bad.SliceFlaggedFaces(Point3(1, 0.2f, 0), 0.5f, 1e-4f, flag, messy, removedBad));
+    EXPECT_EQ(removedBad, removedClean);
+    clean.KillVertsOfRemovedFaces(removedClean);
+    bad.KillVertsOfRemovedFaces(removedBad);
+    clean.CollapseDeadStructs();
+    bad.CollapseDeadStructs();
+    ExpectSamePolyMesh(bad, clean);
+    EXPECT_EQ(edgeProblems(bad), "");
+}
