@@ -123,9 +123,6 @@ bool QNN1_TransformMeshToSpline::BuildMeshPiece(Mesh& piece, const QN_SegmentDef
 void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentDeformer* run, const BitArray& startBand,
                                                 const BitArray& endBand) const {
     const bool flat = Settings.AlignTypeFlat != 0;
-    // The faces of each band, listed as they are flagged, so that each cut
-    // reads only those.
-    std::vector<int> startFaces, endFaces;
     for (int f = 0; f < piece.numf; ++f) {
         MNFace* face = piece.F(f);
         face->ClearFlag(kStartBandFace | kEndBandFace);
@@ -134,26 +131,12 @@ void QNN1_TransformMeshToSpline::CutPolyCorners(MNMesh& piece, const QN_SegmentD
             if (startBand[face->vtx[i]]) face->SetFlag(kStartBandFace);
             if (endBand[face->vtx[i]]) face->SetFlag(kEndBandFace);
         }
-        if (face->GetFlag(kStartBandFace)) startFaces.push_back(f);
-        if (face->GetFlag(kEndBandFace)) endFaces.push_back(f);
     }
     const Plane sp = CutPlane(run->StartPlaneNormal, run->StartPlaneOffset, run->StartPoint, flat && !run->StartJoined);
     const Plane ep = CutPlane(run->EndPlaneNormal, run->EndPlaneOffset, run->EndPoint, flat && !run->EndJoined);
-    // The piece's arrays close up once, after both cuts: each close-up
-    // moves and renumbers the whole piece, and so does the search for the
-    // vertices that only removed faces used. The result is the same.
-    std::vector<int> removed;
-    if (StartCutDue(run)) {
-        const int nf = piece.numf;
-        piece.SliceFlaggedFaces(sp.N, sp.Offset, kCutThreshold, kStartBandFace, startFaces, removed);
-        // Faces the start cut added (a triangulated face's triangles) keep
-        // their band flags; the end cut looks at them too.
-        for (int f = nf; f < piece.numf; ++f) endFaces.push_back(f);
-    }
-    piece.SliceFlaggedFaces(ep.N, ep.Offset, kCutThreshold, kEndBandFace, endFaces, removed);
-    if (removed.empty()) return;
-    piece.KillVertsOfRemovedFaces(removed);
-    piece.CollapseDeadStructs();
+    // Only the band faces are cut: the middle of the piece stays as it is.
+    if (StartCutDue(run)) piece.Slice(sp.N, sp.Offset, kCutThreshold, true, true, true, kStartBandFace);
+    piece.Slice(ep.N, ep.Offset, kCutThreshold, true, true, true, kEndBandFace);
 }
 
 namespace {

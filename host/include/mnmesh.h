@@ -431,6 +431,8 @@ public:
     // cut; remove deletes the (considered) faces behind the plane and the
     // vertices only they used. Answers false when the plane is unusable.
     bool Slice(Point3 N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly = false, DWORD faceFlags = MN_SEL);
+    // The three calls below are the stand-in's own, not the host's API: the
+    // plug-in must not call them (it would not build against the host).
     // Slice without the closing CollapseDeadStructs: what the cut removed
     // stays in the arrays flagged MN_DEAD (*removedAny says whether there
     // is any), so that several cuts in a row close up the arrays once. The
