@@ -27,7 +27,7 @@
 #include "triobj.h"
 
 #include "deform_bench_support.h"
-#include "frame_path.h"
+#include "frame_path_molding.h"
 
 namespace {
 
@@ -50,16 +50,10 @@ struct EditScene {
     QuarnelMoldingObject* obj = nullptr;
 
     EditScene(qnhost::Session& s, int rows, int animated) : session(s) {
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Molding");
-        obj->SetUpdateState(true, false);
+        obj = NewMoldingOnFramePath(session);
         IParamBlock2* pb = obj->ParamBlock;
-        pb->SetValue(pb_Surface, 0, session.CreateNode(BenchFramePath(), L"Path"));
         for (int r = 0; r < rows; ++r) {
-            TriObject* tri = CreateNewTriObject();
-            tri->GetMesh() = BenchTubeTile(16, 8, 4.0f);
-            INode* node = session.CreateNode(tri);
-            pb->Append(pb_NodeList, 1, &node);
+            AppendMeshRow(session, obj, BenchTubeTile(16, 8, 4.0f));
             pb->SetValue(pb_Distribution, 0, QN_Distribution::Even, r);
             pb->SetValue(pb_Filling, 0, QN_Filling::ByDistance, r);
             pb->SetValue(QN_ROW_TAB(pb_Distance), 0, 40.0f, r);

@@ -25,7 +25,7 @@
 #include "triobj.h"
 
 #include "deform_bench_support.h"
-#include "frame_path.h"
+#include "frame_path_molding.h"
 #include "mesh_bytes.h"
 #include "peak_memory.h"
 
@@ -39,17 +39,11 @@ struct Scene {
     // (about 145,000 viewport vertices along the 3,200 of path), clone rows
     // of 125 copies of the same tube 4 long.
     explicit Scene(int scale) {
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Molding");
-        obj->SetUpdateState(true, false);
+        obj = NewMoldingOnFramePath(session);
         IParamBlock2* pb = obj->ParamBlock;
-        pb->SetValue(pb_Surface, 0, session.CreateNode(BenchFramePath(), L"Path"));
         for (int r = 0; r < 8; ++r) {
             const bool deform = r % 2 == 0;
-            TriObject* tri = CreateNewTriObject();
-            tri->GetMesh() = BenchTubeTile(42, 24, deform ? 20.0f / (float)scale : 4.0f);
-            INode* node = session.CreateNode(tri);
-            pb->Append(pb_NodeList, 1, &node);
+            AppendMeshRow(session, obj, BenchTubeTile(42, 24, deform ? 20.0f / (float)scale : 4.0f));
             if (deform) {
                 pb->SetValue(pb_Distribution, 0, QN_Distribution::Strip, r);
             } else {

@@ -20,7 +20,7 @@
 #include "session.h"
 #include "triobj.h"
 
-#include "frame_path.h"
+#include "frame_path_molding.h"
 #include "peak_memory.h"
 
 namespace {
@@ -29,16 +29,10 @@ struct Scene {
     qnhost::Session session;
     QuarnelMoldingObject* obj = nullptr;
     explicit Scene(int rows) {
-        obj = new QuarnelMoldingObject();
-        session.CreateNode(obj, L"Molding");
-        obj->SetUpdateState(true, false);
+        obj = NewMoldingOnFramePath(session);
         IParamBlock2* pb = obj->ParamBlock;
-        pb->SetValue(pb_Surface, 0, session.CreateNode(BenchFramePath(), L"Path"));
         for (int r = 0; r < rows; ++r) {
-            TriObject* tri = CreateNewTriObject();
-            tri->GetMesh() = qntest::MakeBox(Point3(0, 0, 0), Point3(4, 2, 3));
-            INode* node = session.CreateNode(tri);
-            pb->Append(pb_NodeList, 1, &node);
+            AppendMeshRow(session, obj, qntest::MakeBox(Point3(0, 0, 0), Point3(4, 2, 3)));
             pb->SetValue(pb_Distribution, 0, QN_Distribution::Even, r);
             pb->SetValue(pb_Filling, 0, QN_Filling::ByRepeat, r);
             pb->SetValue(QN_ROW_TAB(pb_RepeatX), 0, 5, r);
